@@ -1,0 +1,153 @@
+// The machine under the run-time: the PC's devices and DOS's services at the
+// level the run-time uses them (a cell of display memory, a key event, a byte
+// to the printer, a timer rate).  Every rule of behaviour lives above this
+// line, in console/; the two machines (posix/ for real use, sim/ for tests)
+// only provide the devices.  Chosen at link time.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace machine {
+
+// Power on: bring the devices up.  The run-time's start-up calls it first.
+void machine_start();
+
+// ---- display -------------------------------------------------------------
+// Rows and columns here count from 0, as the video service does.
+
+struct Cell {
+    uint8_t ch;    // code page 437 character
+    uint8_t attr;  // bits 0-3 foreground, 4-6 background, 7 blink
+};
+
+constexpr int display_rows = 25;
+constexpr int display_max_columns = 80;
+
+// Video mode in force: 3 (80 x 25 colour text) or 1 (40 x 25); 7 is the
+// monochrome 80-column mode.
+int display_mode();
+void display_set_mode(int mode);  // as the video service does: clears the page
+
+// Display memory of the active page: display_rows rows of as many cells as
+// the mode has columns, row after row.  The run-time stores straight into it.
+Cell* display_cells();
+
+// Hardware cursor (video service functions 03h, 02h, 01h).  The shape is the
+// BIOS's CX: start scan line in the high byte, end in the low byte; bit 13
+// (cursor_hidden) switches it off.
+constexpr uint16_t cursor_hidden = 0x2000;
+void display_cursor(int& row, int& column);
+void display_set_cursor(int row, int column);
+uint16_t display_cursor_shape();
+void display_set_cursor_shape(uint16_t shape);
+
+// ---- keyboard ------------------------------------------------------------
+
+struct KeyEvent {
+    uint8_t code;  // character code; 0 for keys without a character
+    uint8_t scan;  // PC scan code
+};
+
+bool key_waiting();    // keyboard service 01h: never removes the key
+KeyEvent key_read();   // keyboard service 00h: oldest key, halting until one comes
+void key_discard_all();
+
+// The run-time's keyboard hook for Ctrl+Break.  The machine calls it, at any
+// moment, when the user asks for a break; it must only record.  nullptr
+// gives the hook back: breaks are then ignored (a launched command owns them).
+using BreakHook = void (*)();
+void keyboard_set_break_hook(BreakHook hook);
+
+// ---- timer and speaker ---------------------------------------------------
+// Input clock 1193182 Hz.  Clock tick: 65536 counts; fast tick: 2048 counts.
+// Both run on one grid: 32 fast ticks make exactly one clock tick.
+
+constexpr uint32_t timer_hz = 1193182;
+constexpr uint32_t clock_tick_counts = 65536;
+constexpr uint32_t fast_tick_counts = 2048;
+
+uint32_t clock_ticks();   // time-of-day service: ticks counted so far
+void clock_wait_tick();   // halt until the next clock tick boundary has passed
+
+// The periodic fast-tick handler (the tone player).  It runs with the timer
+// interrupt held off.  Its result says whether it changed something a halted
+// foreground may be waiting for: only then does the fast tick end cpu_halt.
+// fast_tick_stop may be called from inside the handler or with the timer held.
+using FastTickHandler = bool (*)();
+void fast_tick_start(FastTickHandler handler);
+void fast_tick_stop();
+
+// "Timer interrupt held off": the foreground's lock against the handler.
+void timer_hold();
+void timer_release();
+
+// Speaker: a square wave of timer_hz / divisor Hz while on.
+void speaker_on(uint16_t divisor);
+void speaker_off();
+
+// ---- printer -------------------------------------------------------------
+// Printer service 00h: send one byte to printer 0-2, get the status back.
+constexpr uint8_t printer_timeout = 0x01;
+constexpr uint8_t printer_io_error = 0x08;
+constexpr uint8_t printer_selected = 0x10;
+constexpr uint8_t printer_out_of_paper = 0x20;
+constexpr uint8_t printer_acknowledge = 0x40;
+constexpr uint8_t printer_not_busy = 0x80;
+uint8_t printer_send(int printer, uint8_t byte);
+
+// ---- DOS -----------------------------------------------------------------
+
+struct DosVersion {
+    uint8_t major;
+    uint8_t minor;
+};
+DosVersion dos_version();
+
+struct DosDate {
+    uint16_t year;
+    uint8_t month;  // 1-12
+    uint8_t day;    // 1-31
+};
+DosDate dos_date();
+
+// The environment block: "NAME=value" entries, each ended by a zero byte,
+// the block ended by an empty entry.
+const char* dos_environment();
+
+// Resize the program's memory block; returns the size it has afterwards
+// (the request when DOS grants it, else the largest DOS allows).
+uint32_t dos_resize_memory(uint32_t bytes);
+
+// Load and execute: path up to its zero byte, command tail in DOS's layout
+// (count byte, text, 0Dh).  Returns when the program has ended, or at once
+// when it cannot be started.  A device error met while loading goes to the
+// critical-error hook, which must only record; DOS then carries on.
+struct ExecResult {
+    bool ok;
+    uint16_t dos_error;  // when not ok
+};
+ExecResult dos_exec(const char* path, const uint8_t* command_tail);
+
+using CriticalErrorHook = void (*)(uint16_t device_error_code);
+CriticalErrorHook dos_set_critical_error_hook(CriticalErrorHook hook);
+
+void dos_write_stdout(std::string_view text);  // start-up messages
+[[noreturn]] void dos_exit(int code);
+
+// ---- numeric unit --------------------------------------------------------
+// Faults are the x87 status bits; a fault is raised when its mask bit in the
+// control word is clear (0332h: invalid, zero divide and overflow unmasked).
+constexpr uint16_t fpu_invalid = 0x01;
+constexpr uint16_t fpu_zero_divide = 0x04;
+constexpr uint16_t fpu_overflow = 0x08;
+void fpu_set_control(uint16_t control_word);
+uint16_t fpu_take_faults();  // unmasked faults raised since the last call
+
+// ---- processor -----------------------------------------------------------
+// Halt until something happens that the foreground may be waiting for: a key,
+// a break, a fast tick whose handler asked for it.  Every wait of the run-time
+// is a loop around its own condition with this in the body.
+void cpu_halt();
+
+}  // namespace machine

@@ -1,0 +1,23 @@
+// What the pieces of the POSIX machine need of one another.  Nothing outside
+// platform/posix includes this.
+#pragma once
+
+namespace posix {
+
+// ---- terminal.cpp: display, keyboard, signals, halting -------------------
+void terminal_start();      // raw mode, signal handlers, size, cursor asked with DSR
+void terminal_hand_over();  // before a launch: flush, the user's own mode, cursor shown
+void terminal_take_back();  // after a launch: raw mode again, repaint at the next flush
+void terminal_finish();     // at the end: last flush, the user's own mode, cursor shown
+void wake_main();           // async-signal-safe: end the main thread's cpu_halt
+
+// ---- timer.cpp and sound_*.cpp: clock, fast ticks, speaker, sound sinks --
+void sound_start();   // choose the sink (KAVORN_SOUND), quietly
+void sound_finish();  // stop the fast ticks, close the sink; its trouble told on stderr
+
+// ---- printer.cpp: the printer ports (also linked alone by the tools) -----
+int printer_job_fd();     // the open job a launched command writes into, or -1
+void printer_end_job();   // the program waits for the user: the job is complete
+void printer_finish();    // at the end: close and wait for a pipe's command
+
+}  // namespace posix
