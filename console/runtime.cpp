@@ -1,0 +1,141 @@
+#include "console/runtime.h"
+
+#include "console/line_input.h"
+#include "console/screen.h"
+#include "console/sound_clock.h"
+#include "platform/machine.h"
+
+namespace {
+
+// Settings fixed when the program is built.
+constexpr bool break_checking = true;
+constexpr uint16_t faults_unmasked = 0x0332;
+
+constexpr char message_dos_version[] = "Requires DOS #2.XX/3.XX";
+constexpr char message_memory[] = "Program too big to fit in memory";
+
+// The string area a program of this size needs beside the run-time's own
+// fixed data (the screen page, the input line, the tone queue, the command
+// buffer).
+constexpr uint32_t string_area_bytes = 3168;
+constexpr uint32_t fixed_data_bytes = 4096 + 256 + 32 * 8 + 262;
+
+uint16_t step_error;
+uint16_t pending_numeric_error;
+uint32_t current_call_line;
+
+void keyboard_hook() {
+    if (break_checking) raise_break_pending();
+}
+
+[[noreturn]] void startup_failure(const char* message) {
+    machine::dos_write_stdout(message);
+    machine::dos_exit(0);
+}
+
+[[noreturn]] void finish() {
+    tones_shutdown();
+    screen_cursor_for_end();
+    give_back_hooks();
+    machine::dos_exit(0);
+}
+
+}  // namespace
+
+const uint32_t program_memory_bytes = fixed_data_bytes + string_area_bytes;
+
+void runtime_main(void (*program)()) {
+    machine::machine_start();
+    if (machine::dos_version().major < 2) startup_failure(message_dos_version);
+    if (machine::dos_resize_memory(UINT32_MAX) < program_memory_bytes) startup_failure(message_memory);
+    machine::fpu_set_control(faults_unmasked);
+    machine::fpu_take_faults();
+    screen_startup();
+    tones_reset();
+    take_over_hooks();
+    clear_break_pending();
+    program();
+    finish();
+}
+
+void enter_service(CallSite site) { current_call_line = site.line(); }
+
+void begin_program(CallSite site) {
+    enter_service(site);
+    check_break();
+    tones_halt();
+    step_error = 0;
+    pending_numeric_error = 0;
+}
+
+void record_numeric_error(uint16_t error_number) {
+    if (pending_numeric_error == 0) pending_numeric_error = error_number;
+}
+
+void record_numeric_faults(NumericStep step) {
+    uint16_t faults = machine::fpu_take_faults();
+    if (faults & machine::fpu_invalid) {
+        switch (step) {
+        case NumericStep::integer_store: record_numeric_error(6); break;
+        case NumericStep::division: record_numeric_error(11); break;
+        case NumericStep::load_store:
+        case NumericStep::arithmetic: record_numeric_error(5); break;
+        }
+    } else if (faults & machine::fpu_zero_divide) {
+        record_numeric_error(11);
+    } else if (faults & machine::fpu_overflow) {
+        record_numeric_error(6);
+    }
+}
+
+void check_numeric_error_here() {
+    record_numeric_faults(NumericStep::arithmetic);
+    if (pending_numeric_error != 0) raise_error(0);
+}
+
+void check_numeric_error(CallSite site) {
+    enter_service(site);
+    check_numeric_error_here();
+}
+
+std::string number_text(int32_t n) {
+    std::string digits = std::to_string(n < 0 ? -static_cast<int64_t>(n) : n);
+    return (n < 0 ? "-" : " ") + digits + " ";
+}
+
+void raise_error(uint16_t error_number) {
+    step_error = error_number;
+    uint16_t reported = pending_numeric_error != 0 ? pending_numeric_error : step_error;
+    pending_numeric_error = step_error = 0;
+    int32_t program_counter = static_cast<int32_t>(current_call_line);
+    wait_tones_done();
+    screen_set_attribute(7);
+    write_screen_text("\r");
+    write_screen_text("Error");
+    write_screen_text(number_text(reported));
+    write_screen_text(" at pgm-ctr:");
+    write_screen_text(number_text(program_counter));
+    finish();
+}
+
+void end_program(CallSite site) {
+    enter_service(site);
+    finish();
+}
+
+// Outside a launch the program asks nothing of DOS that could meet a device
+// error, so the keyboard hook is all it takes over; a launch puts its own
+// critical-error hook in place for its duration.
+void give_back_hooks() { machine::keyboard_set_break_hook(nullptr); }
+void take_over_hooks() { machine::keyboard_set_break_hook(keyboard_hook); }
+
+uint16_t dos_error_map(uint16_t dos_error) {
+    static constexpr uint16_t map[] = {51, 51, 53, 76, 67, 75, 51, 51, 7, 51,
+                                       51, 51, 51, 51, 51, 53, 75, 74, 53};
+    return map[dos_error < sizeof map / sizeof map[0] ? dos_error : 0];
+}
+
+uint16_t device_error_map(uint16_t device_error) {
+    static constexpr uint16_t map[] = {70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57, 51, 51, 51};
+    return map[device_error & 0x0F];
+}
