@@ -10,6 +10,7 @@ void terminal_hand_over();  // before a launch: flush, the user's own mode, curs
 void terminal_take_back();  // after a launch: raw mode again, repaint at the next flush
 void terminal_finish();     // at the end: last flush, the user's own mode, cursor shown
 void wake_main();           // async-signal-safe: end the main thread's cpu_halt
+void display_flush();       // show the display's changes on the terminal now
 
 // ---- timer.cpp and sound_*.cpp: clock, fast ticks, speaker, sound sinks --
 void sound_start();   // choose the sink (KAVORN_SOUND), quietly
