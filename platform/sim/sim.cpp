@@ -18,8 +18,8 @@ struct PrinterState {
     std::vector<uint8_t> bytes;
     size_t offers = 0;
     uint8_t status = machine::printer_not_busy | machine::printer_selected;
-    uint8_t failing_status = 0;
-    size_t failing_from = SIZE_MAX;
+    uint8_t odd_status = 0;
+    size_t odd_from = SIZE_MAX, odd_until = SIZE_MAX;
 };
 
 struct Machine {
@@ -180,9 +180,9 @@ uint8_t printer_send(int printer, uint8_t byte) {
     if (printer < 0 || printer > 2) return printer_timeout;
     PrinterState& p = m.printers[printer];
     size_t offer = p.offers++;
-    if (offer >= p.failing_from) return p.failing_status;
-    p.bytes.push_back(byte);
-    return p.status;
+    uint8_t status = offer >= p.odd_from && offer < p.odd_until ? p.odd_status : p.status;
+    if (!(status & (printer_timeout | printer_io_error | printer_out_of_paper))) p.bytes.push_back(byte);
+    return status;
 }
 
 DosVersion dos_version() { return m.version; }
@@ -317,15 +317,16 @@ std::string printed_text(int printer) {
     const std::vector<uint8_t>& b = m.printers[printer].bytes;
     return std::string(b.begin(), b.end());
 }
-void set_printer_status(int printer, uint8_t status, size_t from_byte) {
+void set_printer_status(int printer, uint8_t status, size_t from_byte, size_t count) {
     PrinterState& p = m.printers[printer];
-    if (from_byte == 0) {
+    if (from_byte == 0 && count == SIZE_MAX) {
         p.status = status;
-        p.failing_from = SIZE_MAX;
-    } else {
-        p.failing_status = status;
-        p.failing_from = from_byte;
+        p.odd_from = SIZE_MAX;
+        return;
     }
+    p.odd_status = status;
+    p.odd_from = from_byte;
+    p.odd_until = count == SIZE_MAX ? SIZE_MAX : from_byte + count;
 }
 size_t printer_offers(int printer) { return m.printers[printer].offers; }
 

@@ -73,9 +73,11 @@ int timer_holds();  // how deep the foreground holds the timer now
 // ---- printer
 const std::vector<uint8_t>& printed(int printer = 0);
 std::string printed_text(int printer = 0);
-// Status returned for every byte from the given one on (0-based count of
-// bytes offered to that printer); the byte is still recorded as offered.
-void set_printer_status(int printer, uint8_t status, size_t from_byte = 0);
+// Status returned for the bytes offered from `from_byte` (0-based count of
+// bytes offered to that printer) for `count` bytes; with from_byte 0 and the
+// default count, for every byte.  A byte answered with a status that has an
+// error bit is offered but not printed.
+void set_printer_status(int printer, uint8_t status, size_t from_byte = 0, size_t count = SIZE_MAX);
 size_t printer_offers(int printer = 0);
 
 // ---- DOS
