@@ -1,0 +1,51 @@
+// Between the timer and the sound sinks.  The fast-tick thread renders the
+// speaker state into the sink chosen at start-up, one fast tick at a time.
+// Every call into a sink comes with the timer mutex held, so no sink needs a
+// lock of its own.  Sound is never worth a crash or a hang: a sink that fails
+// records why (sound_trouble) and is replaced by silence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace posix {
+
+struct SoundSink {
+    const char* name;
+    // arg: what followed "name:" in KAVORN_SOUND, maybe empty.  On failure
+    // fills why; the chooser decides whether that is worth telling.
+    bool (*open)(std::string_view arg, std::string& why);
+    // Fast ticks start; the first comes at grid index `tick`.
+    bool (*run_begin)(uint64_t tick);
+    // One fast tick with the speaker at `divisor` (0: off).
+    bool (*render)(uint64_t tick, uint32_t divisor);
+    // The fast ticks have stopped after the last rendered tick.
+    bool (*run_end)();
+    void (*close)();
+};
+
+extern const SoundSink alsa_sink;
+extern const SoundSink bell_sink;
+extern const SoundSink console_sink;
+extern const SoundSink wav_sink;
+
+// Choose and open a sink from a KAVORN_SOUND value: auto (also empty or
+// unset), off, bell, console, alsa[:DEVICE], wav:PATH.  Closes the one
+// open before and forgets earlier trouble.
+void sound_choose(const char* choice);
+void sound_use(const SoundSink& sink, std::string_view arg);  // tests bring their own sinks
+const char* sound_sink_name();                                // "off" when silent
+void sound_close();
+
+// The first trouble is kept and told on stderr when the process exits, after
+// the terminal is back in the user's mode.
+void sound_trouble(std::string reason);
+const std::string& sound_trouble_text();
+
+// The timer's side, called with the timer mutex held.
+void sound_run_begin(uint64_t tick);
+void sound_render(uint64_t tick, uint32_t divisor);
+void sound_run_end();
+
+}  // namespace posix

@@ -1,0 +1,158 @@
+// The exact samples into a WAV file.  The file is valid at every moment: its
+// length fields are brought up to date after each batch of samples, so a
+// run cut short by a signal leaves a playable file.
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/posix/sound_schedule.h"
+#include "platform/posix/sound_sink.h"
+#include "platform/posix/sound_square.h"
+
+namespace posix {
+
+namespace {
+
+constexpr uint32_t header_bytes = 44;
+constexpr uint32_t riff_size_at = 4;
+constexpr uint32_t data_size_at = 40;
+// The RIFF length field holds everything after its first 8 bytes.
+constexpr uint64_t most_data_bytes = 0xFFFFFFFFu - (header_bytes - 8);
+// Silence between two runs of the player is cut to about a second (whole
+// fast ticks, so the samples stay on the tick schedule): a long session
+// makes a small file, yet separate tones stay apart.
+constexpr uint64_t longest_gap_ticks = machine::timer_hz / machine::fast_tick_counts;
+// Samples are written about once a clock tick.
+constexpr size_t batch_bytes = 32 * 82 * 2;
+
+int fd = -1;
+std::string path;
+SquareWave wave;
+bool rendered_before;
+uint64_t last_tick;
+uint64_t data_bytes;
+std::vector<uint8_t> pending;
+
+void put16(uint8_t* at, uint32_t v) {
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+}
+
+void put32(uint8_t* at, uint32_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+}
+
+bool write_all(const uint8_t* bytes, size_t size, off_t at) {
+    while (size > 0) {
+        ssize_t n = pwrite(fd, bytes, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= size_t(n);
+        at += n;
+    }
+    return true;
+}
+
+bool fail(const char* what) {
+    sound_trouble("wav: " + path + ": " + what + (errno ? std::string(": ") + strerror(errno) : ""));
+    return false;
+}
+
+bool write_lengths() {
+    uint8_t field[4];
+    put32(field, uint32_t(data_bytes + header_bytes - 8));
+    if (!write_all(field, 4, riff_size_at)) return false;
+    put32(field, uint32_t(data_bytes));
+    return write_all(field, 4, data_size_at);
+}
+
+// Samples first, then the lengths that take them in.
+bool flush() {
+    if (pending.empty()) return true;
+    errno = 0;
+    if (data_bytes + pending.size() > most_data_bytes) return fail("the file is full (4 GiB)");
+    if (!write_all(pending.data(), pending.size(), off_t(header_bytes + data_bytes))) return fail("write failed");
+    data_bytes += pending.size();
+    pending.clear();
+    if (!write_lengths()) return fail("write failed");
+    return true;
+}
+
+void append_tick(uint32_t divisor) {
+    int16_t samples[max_tick_samples];
+    size_t count = square_render_tick(wave, divisor, samples);
+    for (size_t i = 0; i < count; i++) {
+        uint8_t le[2];
+        put16(le, uint16_t(samples[i]));
+        pending.insert(pending.end(), le, le + 2);
+    }
+}
+
+bool wav_open(std::string_view arg, std::string& why) {
+    path = std::string(arg);
+    if (path.empty()) {
+        why = "wav: name the file, as wav:PATH";
+        return false;
+    }
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        why = "wav: " + path + ": " + strerror(errno);
+        return false;
+    }
+    uint8_t header[header_bytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    put32(header + 16, 16);  // format chunk size
+    put16(header + 20, 1);   // PCM
+    put16(header + 22, 1);   // mono
+    put32(header + 24, sample_rate);
+    put32(header + 28, sample_rate * 2);  // bytes per second
+    put16(header + 32, 2);                // bytes per frame
+    put16(header + 34, 16);               // bits per sample
+    memcpy(header + 36, "data", 4);
+    wave = SquareWave{};
+    rendered_before = false;
+    data_bytes = 0;
+    pending.clear();
+    if (!write_all(header, header_bytes, 0) || !write_lengths()) {
+        why = "wav: " + path + ": write failed: " + strerror(errno);
+        close(fd);
+        fd = -1;
+        return false;
+    }
+    return true;
+}
+
+bool wav_run_begin(uint64_t tick) {
+    if (!rendered_before) return true;
+    uint64_t gap = tick > last_tick + 1 ? tick - last_tick - 1 : 0;
+    if (gap > longest_gap_ticks) gap = longest_gap_ticks;
+    for (uint64_t i = 0; i < gap; i++) append_tick(0);
+    return true;
+}
+
+bool wav_render(uint64_t tick, uint32_t divisor) {
+    append_tick(divisor);
+    rendered_before = true;
+    last_tick = tick;
+    return pending.size() < batch_bytes || flush();
+}
+
+bool wav_run_end() { return flush(); }
+
+void wav_close() {
+    if (fd < 0) return;
+    flush();
+    close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+const SoundSink wav_sink{"wav", wav_open, wav_run_begin, wav_render, wav_run_end, wav_close};
+
+}  // namespace posix

@@ -1,0 +1,217 @@
+// The PC's timer on CLOCK_MONOTONIC: the clock tick count, the wait for the
+// next clock tick, and the fast tick as a thread that lives for one run of
+// the tone player.  "Timer interrupt held off" is one recursive mutex: the
+// handler runs under it, and the foreground may start or stop the fast ticks
+// while it holds it.
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "platform/machine.h"
+#include "platform/posix/posix.h"
+#include "platform/posix/sound_schedule.h"
+#include "platform/posix/sound_sink.h"
+
+namespace {
+
+using machine::clock_tick_counts;
+using machine::fast_tick_counts;
+
+// Further behind than this (a suspended machine, a starved process), the
+// fast ticks skip what was missed rather than play it back in a burst.
+constexpr uint64_t most_ticks_behind = 32;
+
+std::recursive_mutex timer_mutex;
+
+// Guarded by timer_mutex.  Every start and stop moves the generation on: a
+// thread whose generation is gone ends without touching anything.
+uint64_t generation;
+bool running;
+bool in_handler;
+uint64_t handler_generation;  // the run whose handler is being called
+machine::FastTickHandler handler;
+uint32_t speaker_divisor;  // 0: off
+
+// Fast-tick threads not yet ended, so that the sink is closed only after
+// the last of them has let go of it.
+std::mutex threads_mutex;
+std::condition_variable threads_ended;
+int live_threads;
+
+const timespec& epoch() {
+    static const timespec start = [] {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return t;
+    }();
+    return start;
+}
+
+uint64_t now_ns() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    const timespec& e = epoch();
+    return uint64_t(t.tv_sec - e.tv_sec) * 1000000000u + uint64_t(t.tv_nsec) - uint64_t(e.tv_nsec);
+}
+
+// Absolute, so a late wake-up or a signal never shifts the grid.
+void sleep_until(uint64_t ns) {
+    const timespec& e = epoch();
+    uint64_t total = uint64_t(e.tv_nsec) + ns;
+    timespec at{e.tv_sec + time_t(total / 1000000000u), long(total % 1000000000u)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
+
+uint64_t ticks_now(uint32_t counts) { return posix::ticks_passed(now_ns(), counts); }
+
+void thread_ended() {
+    std::lock_guard lock(threads_mutex);
+    live_threads--;
+    threads_ended.notify_all();
+}
+
+// A run's own thread: one fast tick per grid boundary, from `tick` on, for
+// as long as its run lasts.
+void run_fast_ticks(uint64_t run, uint64_t tick) {
+    for (;;) {
+        sleep_until(posix::tick_start_ns(tick, fast_tick_counts));
+        std::unique_lock lock(timer_mutex);
+        if (generation != run) break;
+        in_handler = true;
+        handler_generation = run;
+        bool woke = handler();
+        in_handler = false;
+        posix::sound_render(tick, speaker_divisor);
+        bool over = generation != run;
+        if (over) posix::sound_run_end();
+        lock.unlock();
+        if (woke) posix::wake_main();
+        if (over) break;
+        uint64_t now = ticks_now(fast_tick_counts);
+        tick = now > tick + most_ticks_behind ? now + 1 : tick + 1;
+    }
+    thread_ended();
+}
+
+// The thread gets no signals: they are the main thread's to take.
+bool spawn_fast_ticks(uint64_t run, uint64_t tick, std::string& why) {
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    {
+        std::lock_guard lock(threads_mutex);
+        live_threads++;
+    }
+    bool ok = true;
+    try {
+        std::thread(run_fast_ticks, run, tick).detach();
+    } catch (const std::system_error& e) {
+        why = std::string("no timer thread: ") + e.what();
+        ok = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (!ok) thread_ended();
+    return ok;
+}
+
+// Without a thread the tones cannot keep time; let them run out at once, in
+// silence, so that nothing waits for them for ever.
+void run_out_without_thread(uint64_t run) {
+    posix::sound_close();
+    while (generation == run) {
+        in_handler = true;
+        handler_generation = run;
+        handler();
+        in_handler = false;
+    }
+}
+
+}  // namespace
+
+namespace machine {
+
+uint32_t clock_ticks() { return static_cast<uint32_t>(ticks_now(clock_tick_counts)); }
+
+void clock_wait_tick() {
+    posix::display_flush();
+    sleep_until(posix::tick_start_ns(ticks_now(clock_tick_counts) + 1, clock_tick_counts));
+}
+
+void fast_tick_start(FastTickHandler h) {
+    std::lock_guard lock(timer_mutex);
+    handler = h;
+    if (in_handler) {
+        // Stopped and started again within one tick: the run goes on.
+        generation = handler_generation;
+        running = true;
+        return;
+    }
+    if (running) return;
+    running = true;
+    uint64_t run = ++generation;
+    uint64_t tick = ticks_now(fast_tick_counts) + 1;
+    posix::sound_run_begin(tick);
+    std::string why;
+    if (!spawn_fast_ticks(run, tick, why)) {
+        posix::sound_trouble(why);
+        run_out_without_thread(run);
+    }
+}
+
+// Never joins: the caller may hold the timer, which the thread needs to see
+// that its run is over.  Inside the handler the thread renders this tick
+// and then ends the run itself.
+void fast_tick_stop() {
+    std::lock_guard lock(timer_mutex);
+    if (!running) return;
+    running = false;
+    generation++;
+    if (!in_handler) posix::sound_run_end();
+}
+
+void timer_hold() { timer_mutex.lock(); }
+void timer_release() { timer_mutex.unlock(); }
+
+void speaker_on(uint16_t divisor) {
+    std::lock_guard lock(timer_mutex);
+    speaker_divisor = divisor == 0 ? 65536 : divisor;  // the timer counts 0 as 65536
+}
+
+void speaker_off() {
+    std::lock_guard lock(timer_mutex);
+    speaker_divisor = 0;
+}
+
+}  // namespace machine
+
+namespace posix {
+
+void sound_start() {
+    epoch();
+    sound_choose(getenv("KAVORN_SOUND"));
+}
+
+// A thread still sleeping towards its next tick ends at that tick; the wait
+// is bounded in case the caller holds the timer and so keeps it from ending.
+void sound_finish() {
+    {
+        std::lock_guard lock(timer_mutex);
+        speaker_divisor = 0;
+        machine::fast_tick_stop();
+    }
+    {
+        std::unique_lock lock(threads_mutex);
+        threads_ended.wait_for(lock, std::chrono::seconds(1), [] { return live_threads == 0; });
+    }
+    sound_close();
+}
+
+}  // namespace posix
