@@ -1,0 +1,2 @@
+@ECHO OFF
+kavorn-view del-tv.txt

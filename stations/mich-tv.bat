@@ -1,0 +1,2 @@
+@ECHO OFF
+kavorn-view mich-tv.txt

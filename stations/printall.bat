@@ -1,0 +1,3 @@
+@ECHO OFF
+REM Every state's list in menu order, each on a new page, as one print job
+kavorn-view --print ala-tv.txt alska-tv.txt az-tv.txt ark-tv.txt ca-tv.txt co-tv.txt conn-tv.txt del-tv.txt dc-tv.txt fla-tv.txt ga-tv.txt hawi-tv.txt idaho-tv.txt ill-tv.txt ind-tv.txt iowa-tv.txt kan-tv.txt ky-tv.txt la-tv.txt maine-tv.txt md-tv.txt mass-tv.txt mich-tv.txt minn-tv.txt miss-tv.txt mo-tv.txt mont-tv.txt neb-tv.txt nev-tv.txt nh-tv.txt nj-tv.txt nm-tv.txt ny-tv.txt nc-tv.txt nd-tv.txt oh-tv.txt ok-tv.txt ore-tv.txt pa-tv.txt ri-tv.txt sc-tv.txt sd-tv.txt tenn-tv.txt tex-tv.txt utah-tv.txt vt-tv.txt va-tv.txt wash-tv.txt wva-tv.txt wisc-tv.txt wyom-tv.txt

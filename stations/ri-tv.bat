@@ -1,0 +1,2 @@
+@ECHO OFF
+kavorn-view ri-tv.txt

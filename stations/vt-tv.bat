@@ -1,0 +1,2 @@
+@ECHO OFF
+kavorn-view vt-tv.txt

@@ -1,0 +1,2 @@
+@ECHO OFF
+kavorn-view wisc-tv.txt

@@ -1,0 +1,196 @@
+// kavorn-import run as the user runs it, on fixtures of made-up rows.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/import/state_table.h"
+#include "tools/view/list_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_text(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+struct Result {
+    int code;
+    std::string out, err;
+};
+
+class ImportProgram : public testing::Test {
+protected:
+    fs::path work, lists;
+
+    void SetUp() override
+    {
+        work = fs::path(testing::TempDir()) /
+               ("kavorn-import-" + std::to_string(std::random_device()()));
+        lists = work / "lists";
+        fs::create_directories(lists);
+    }
+    void TearDown() override { fs::remove_all(work); }
+
+    Result run(const std::vector<std::string>& args)
+    {
+        std::string command = std::string("'") + KAVORN_IMPORT + "'";
+        for (const auto& a : args)
+            command += " '" + a + "'";
+        command += " >'" + (work / "out").string() + "' 2>'" + (work / "err").string() + "'";
+        int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(work / "out"),
+                read_text(work / "err")};
+    }
+
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(lists))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+const std::string fixtures = FIXTURES_DIR;
+
+TEST_F(ImportProgram, WritesAllFiftyOneListsFromTheFixture)
+{
+    Result r = run({"-o", lists.string(), fixtures + "/stations.csv"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files().size(), 51u);
+
+    view::ListFile alabama = view::parse_list(read_text(lists / "ala-tv.txt"));
+    ASSERT_EQ(alabama.rows.size(), 3u);
+    EXPECT_EQ(alabama.rows[0],
+              "WZRB        8  MAPLE FALLS, ETC.          0.008     -14  31-22-59N   86-00-00W");
+    EXPECT_EQ(alabama.rows[1].substr(0, 17), "WQKV-TV    22  OR");
+    EXPECT_EQ(alabama.rows[2].substr(0, 17), "WQKA-CD    31  OR");
+    EXPECT_EQ(alabama.bottom.back(), "3 stations");
+
+    view::ListFile wyoming = view::parse_list(read_text(lists / "wyom-tv.txt"));
+    ASSERT_EQ(wyoming.rows.size(), 1u);
+    EXPECT_EQ(wyoming.rows[0],
+              "KQWY       13  STONE \"BUTTE\"               41.3     610  44-00-00N  107-02-00W");
+
+    view::ListFile alaska = view::parse_list(read_text(lists / "alska-tv.txt"));
+    EXPECT_TRUE(alaska.rows.empty());
+    EXPECT_EQ(alaska.bottom.at(1), "0 stations");
+
+    EXPECT_NE(r.out.find("ala-tv.txt"), std::string::npos);
+    EXPECT_NE(r.out.find("wyom-tv.txt"), std::string::npos);
+    EXPECT_NE(r.out.find("51 lists written in " + lists.string() + ": 5 stations."),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("2 stations (PR 1, VI 1)"), std::string::npos) << r.out;
+}
+
+TEST_F(ImportProgram, WritesIntoTheCurrentFolderByDefault)
+{
+    std::string command = "cd '" + lists.string() + "' && '" + KAVORN_IMPORT + "' '" + fixtures +
+                          "/stations.csv' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(files().size(), 51u);
+    EXPECT_TRUE(fs::exists(lists / "dc-tv.txt"));
+}
+
+TEST_F(ImportProgram, ReplacesEarlierLists)
+{
+    write_text(lists / "dc-tv.txt", "an old list\r\n");
+    ASSERT_EQ(run({"-o", lists.string(), fixtures + "/stations.csv"}).code, 0);
+    view::ListFile dc = view::parse_list(read_text(lists / "dc-tv.txt"));
+    ASSERT_EQ(dc.rows.size(), 1u);
+    EXPECT_EQ(dc.rows[0].substr(0, 4), "WXDC");
+}
+
+struct Fault {
+    const char* name;
+    const char* fixture;  // a file of fixtures/, or nullptr to write input
+    std::string input;
+    const char* message;
+};
+
+class ImportFault : public ImportProgram, public testing::WithParamInterface<Fault> {};
+
+// A fault anywhere leaves every list as it was: none written, none removed.
+TEST_P(ImportFault, NamesTheLineAndTouchesNoList)
+{
+    const Fault& f = GetParam();
+    write_text(lists / "ala-tv.txt", "kept\r\n");
+    std::string input = (work / "input.csv").string();
+    if (f.fixture)
+        input = fixtures + "/" + f.fixture;
+    else
+        write_text(input, f.input);
+
+    Result r = run({"-o", lists.string(), input});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(f.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("No list file was changed."), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(files(), std::vector<std::string>{"ala-tv.txt"});
+    EXPECT_EQ(read_text(lists / "ala-tv.txt"), "kept\r\n");
+}
+
+const std::string head = "FacID,Site,Call,Ch,PC,City,St,Lat,Lon,RCAMSL,HAAT,ERP,DA,AntID,Az\r\n";
+const std::string ok_row = "1,,WAAA,5,5,TOWN,AL,330000,860000,1,2,3,ND,,\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportFault,
+    testing::Values(
+        Fault{"cut_short_row", "stations-cut-short.csv", "", "stations-cut-short.csv, line 4: the row has 8 fields, the header 15"},
+        Fault{"not_the_list", nullptr, "name,phone\r\nAnn,555\r\n", "line 1: not the FCC station list"},
+        Fault{"empty_file", nullptr, "", "line 1: not the FCC station list: the file is empty"},
+        Fault{"unknown_state", nullptr, head + ok_row + ok_row + "2,,WBBB,6,6,TOWN,ZZ,330000,860000,1,2,3,ND,,\r\n",
+              "line 4: unknown state code \"ZZ\""},
+        Fault{"bad_number", nullptr, head + ok_row + "2,,WBBB,6,6,TOWN,AL,330000,860000,1,2,lots,ND,,\r\n",
+              "line 3: the ERP \"lots\" is not a number"},
+        Fault{"open_quote_at_the_end", nullptr, head + ok_row + "2,,WBBB,6,6,\"TOWN", "line 3: a quoted field"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Usage {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class ImportUsage : public ImportProgram, public testing::WithParamInterface<Usage> {};
+
+TEST_P(ImportUsage, ExitsOneWithAMessage)
+{
+    std::vector<std::string> args;
+    for (const auto& a : GetParam().args)
+        args.push_back(a == "LISTS" ? lists.string() : a == "FIXTURE" ? fixtures + "/stations.csv" : a);
+    Result r = run(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_TRUE(files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportUsage,
+    testing::Values(Usage{{}, "no input file"}, Usage{{"-o"}, "-o needs a folder"},
+                    Usage{{"-x", "FIXTURE"}, "unknown option -x"},
+                    Usage{{"FIXTURE", "FIXTURE"}, "one input file only"},
+                    Usage{{"-o", "LISTS", "no-such-file.csv"}, "cannot read no-such-file.csv"},
+                    Usage{{"-o", "LISTS", "LISTS"}, "is a folder"},
+                    Usage{{"-o", "no-such-folder", "FIXTURE"}, "no such folder: no-such-folder"}));
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Reading a list as its user may have left it after editing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/view/list_file.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Case {
+    const char* name;
+    std::string text;
+    Lines top, rows, bottom;
+};
+
+class ListRead : public testing::TestWithParam<Case> {};
+
+TEST_P(ListRead, SplitsTopRowsAndBottom)
+{
+    view::ListFile list = view::parse_list(GetParam().text);
+    EXPECT_EQ(list.top, GetParam().top);
+    EXPECT_EQ(list.rows, GetParam().rows);
+    EXPECT_EQ(list.bottom, GetParam().bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListRead,
+    testing::Values(
+        Case{"as_written", "T\r\nH\r\n-- --\r\nA\r\nB\r\n-- --\r\n2 stations\r\n",
+             {"T", "H", "-- --"}, {"A", "B"}, {"-- --", "2 stations"}},
+        Case{"lf_ends_and_no_last_end", "T\nH\n----\nA\n----\n1 station",
+             {"T", "H", "----"}, {"A"}, {"----", "1 station"}},
+        Case{"extra_header_line", "T\r\n\r\nH\r\n---\r\nA\r\n---\r\n",
+             {"T", "", "H", "---"}, {"A"}, {"---"}},
+        Case{"no_closing_ruler", "T\r\n---\r\nA\r\nB\r\n", {"T", "---"}, {"A", "B"}, {}},
+        Case{"no_ruler_at_all", "A\r\nB\r\n", {}, {"A", "B"}, {}},
+        Case{"top_ruler_too_far_down", "1\n2\n3\n4\n5\n6\n7\n8\n---\nA\n", {},
+             {"1", "2", "3", "4", "5", "6", "7", "8"}, {"---", "A"}},
+        Case{"ruler_among_rows_counts_as_row", "T\n---\nA\n---\nB\n---\nN\n",
+             {"T", "---"}, {"A", "---", "B"}, {"---", "N"}},
+        Case{"no_rows", "T\n---\n---\n0 stations\n", {"T", "---"}, {}, {"---", "0 stations"}},
+        Case{"single_dashes_are_text", "T\n- a -\nA-B\n", {}, {"T", "- a -", "A-B"}, {}},
+        Case{"tabs_to_eight", "T\n---\nA\tB\n\tC\n", {"T", "---"}, {"A       B", "        C"}, {}},
+        Case{"trailing_blanks_dropped", "T  \r\n---  \r\nA \r\n", {"T", "---"}, {"A"}, {}},
+        Case{"dos_end_of_file_mark", "T\r\n---\r\nA\r\n\x1A\r\ngarbage", {"T", "---"}, {"A"}, {}},
+        Case{"empty_file", "", {}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ListRead, MissingFileAndFolderGiveAMessage)
+{
+    view::ListFile list;
+    std::string error;
+    EXPECT_FALSE(view::read_list_file("no-such-list.txt", list, error));
+    EXPECT_EQ(error, "cannot read no-such-list.txt: No such file or directory");
+    EXPECT_FALSE(view::read_list_file(testing::TempDir(), list, error));
+    EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+}
+
+}  // namespace

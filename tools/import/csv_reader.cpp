@@ -1,0 +1,80 @@
+#include "tools/import/csv_reader.h"
+
+#include "tools/import/input_error.h"
+
+namespace import {
+
+CsvCursor csv_open(std::string_view text)
+{
+    CsvCursor cursor{text};
+    if (text.starts_with("\xEF\xBB\xBF"))
+        cursor.pos = 3;
+    return cursor;
+}
+
+static bool at_line_end(const CsvCursor& c)
+{
+    return c.pos == c.text.size() || c.text[c.pos] == '\n' ||
+           (c.text[c.pos] == '\r' && (c.pos + 1 == c.text.size() || c.text[c.pos + 1] == '\n'));
+}
+
+static void skip_line_end(CsvCursor& c)
+{
+    if (c.pos < c.text.size() && c.text[c.pos] == '\r')
+        ++c.pos;
+    if (c.pos < c.text.size() && c.text[c.pos] == '\n') {
+        ++c.pos;
+        ++c.line;
+    }
+}
+
+static std::string quoted_field(CsvCursor& c)
+{
+    std::string field;
+    ++c.pos;  // the opening quote
+    for (;;) {
+        if (c.pos == c.text.size() || c.text[c.pos] == '\n' || c.text[c.pos] == '\r')
+            throw InputError{c.line, "a quoted field is not closed before the end of the line"};
+        char ch = c.text[c.pos++];
+        if (ch != '"') {
+            field += ch;
+        } else if (c.pos < c.text.size() && c.text[c.pos] == '"') {
+            field += '"';
+            ++c.pos;
+        } else {
+            break;
+        }
+    }
+    if (!at_line_end(c) && c.text[c.pos] != ',')
+        throw InputError{c.line, "text after the closing quote of a field"};
+    return field;
+}
+
+static std::string plain_field(CsvCursor& c)
+{
+    size_t start = c.pos;
+    while (!at_line_end(c) && c.text[c.pos] != ',')
+        ++c.pos;
+    return std::string(c.text.substr(start, c.pos - start));
+}
+
+bool csv_next(CsvCursor& c, CsvRecord& record)
+{
+    while (c.pos < c.text.size() && at_line_end(c))
+        skip_line_end(c);
+    if (c.pos == c.text.size())
+        return false;
+    record.line = c.line;
+    record.fields.clear();
+    for (;;) {
+        record.fields.push_back(c.pos < c.text.size() && c.text[c.pos] == '"' ? quoted_field(c)
+                                                                               : plain_field(c));
+        if (at_line_end(c))
+            break;
+        ++c.pos;  // the comma
+    }
+    skip_line_end(c);
+    return true;
+}
+
+}  // namespace import

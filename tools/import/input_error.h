@@ -1,0 +1,13 @@
+// A fault in the input file, tied to the line it was found on.
+#pragma once
+
+#include <string>
+
+namespace import {
+
+struct InputError {
+    long line;  // 1-based line of the input file
+    std::string message;
+};
+
+}  // namespace import

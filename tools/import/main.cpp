@@ -1,0 +1,89 @@
+// kavorn-import [-o DIR] FILE: the 51 state lists from the FCC's station list.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "tools/import/import_lists.h"
+#include "tools/import/input_error.h"
+#include "tools/import/state_table.h"
+
+static const char usage[] =
+    "usage: kavorn-import [-o DIR] FILE\n"
+    "Builds the 51 state list files in DIR (default: the current folder) from\n"
+    "FILE, the FCC's list of TV stations (CSV).  Puerto Rico, Guam and the\n"
+    "Virgin Islands are counted but not written: the menu has no entry for them.\n";
+
+static int fail(const std::string& message)
+{
+    std::fprintf(stderr, "kavorn-import: %s\n", message.c_str());
+    return 1;
+}
+
+static void print_report(const import::Imported& imported, const std::string& dir)
+{
+    for (const import::StateList& s : import::state_lists())
+        std::printf("%-14s %-20s %5zu\n", import::list_file_name(s.number).c_str(), s.state,
+                    imported.lists[s.number - 1].size());
+    std::printf("51 lists written in %s: %ld stations.\n", dir.c_str(), imported.stations);
+    long left_out = 0;
+    std::string detail;
+    for (const auto& [code, count] : imported.territories) {
+        left_out += count;
+        detail += (detail.empty() ? "" : ", ") + code + " " + std::to_string(count);
+    }
+    if (left_out)
+        std::printf("Not written, outside the menu: %ld stations (%s).\n", left_out,
+                    detail.c_str());
+}
+
+int main(int argc, char** argv)
+{
+    std::string dir = ".", file;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "-o")) {
+            if (++i == argc)
+                return fail("-o needs a folder\n" + std::string(usage));
+            dir = argv[i];
+        } else if (argv[i][0] == '-' && argv[i][1]) {
+            return fail(std::string("unknown option ") + argv[i] + "\n" + usage);
+        } else if (!file.empty()) {
+            return fail("one input file only\n" + std::string(usage));
+        } else {
+            file = argv[i];
+        }
+    }
+    if (file.empty())
+        return fail("no input file\n" + std::string(usage));
+
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        return fail(file + " is a folder, not the station list");
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (in)
+        text << in.rdbuf();
+    if (!in || in.bad())
+        return fail("cannot read " + file + (errno ? std::string(": ") + std::strerror(errno) : ""));
+
+    try {
+        import::Imported imported = import::read_station_list(text.str());
+        import::write_lists(dir, imported);
+        print_report(imported, dir);
+    } catch (const import::InputError& e) {
+        return fail(file + ", line " + std::to_string(e.line) + ": " + e.message +
+                    "\nNo list file was changed.");
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    return 0;
+}
