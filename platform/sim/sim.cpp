@@ -155,15 +155,7 @@ void keyboard_set_break_hook(BreakHook hook) { m.break_hook = hook; }
 
 uint32_t clock_ticks() { return static_cast<uint32_t>(m.time / sim::clock_tick); }
 
-void clock_wait_tick() {
-    uint64_t boundary = (m.time / sim::clock_tick + 1) * sim::clock_tick;
-    for (;;) {
-        std::optional<uint64_t> at = next_event();
-        if (!at || *at > boundary) break;
-        run_events_at(*at);
-    }
-    m.time = boundary;
-}
+void clock_wait_tick() { sim::run_until((m.time / sim::clock_tick + 1) * sim::clock_tick); }
 
 void fast_tick_start(FastTickHandler handler) {
     if (!m.fast_handler) m.next_fast_tick = first_fast_tick_after(m.time);
@@ -197,7 +189,7 @@ uint32_t dos_resize_memory(uint32_t bytes) {
 ExecResult dos_exec(const char* path, const uint8_t* tail) {
     sim::Launch l;
     l.path = path;
-    size_t n = 0;
+    size_t n = 1;  // past the count, which may itself be 0Dh
     while (tail[n] != 0x0D && n < 300) ++n;
     l.tail.assign(tail, tail + n + 1);
     l.time = m.time;
@@ -253,6 +245,15 @@ void reset(int mode) {
 }
 
 uint64_t now() { return m.time; }
+
+void run_until(uint64_t time) {
+    for (;;) {
+        std::optional<uint64_t> at = next_event();
+        if (!at || *at > time) break;
+        run_events_at(*at);
+    }
+    m.time = std::max(m.time, time);
+}
 
 int columns() { return width(); }
 
