@@ -1,0 +1,309 @@
+// The printer ports.  Printer 0 is what KAVORN_PRINTER names: a device node
+// (raw bytes), a file (appended to), or "|COMMAND", a pipe into the shell
+// command: the user's own setting, so running it is the point, and the
+// printed bytes only ever reach its standard input.  An empty setting means
+// no printer.  Unset: the first of the usual printer devices that exists, or
+// no printer, and then every byte times out as on a PC with nothing plugged
+// in.  Printers 1 and 2 never exist.
+//
+// A job runs from its first byte to printer_end_job(); for a pipe it is one
+// run of the command.  A program started with KAVORN_PRINTER_FD prints into
+// the job of the program that started it, so the menu's header and the lists
+// that its launched commands print come out as one job.
+//
+// Built alone into kavorn_printer for the tools: depends on no other piece of
+// the POSIX machine.
+
+#include "platform/posix/printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#if defined(__linux__)
+#include <linux/lp.h>
+#endif
+
+#include "platform/machine.h"
+#include "platform/posix/posix.h"
+
+extern char** environ;
+
+namespace {
+
+// The parallel port's status lines, as lp and usblp report them.
+constexpr int port_paper_out = 0x20;
+constexpr int port_selected = 0x10;
+constexpr int port_no_error = 0x08;  // active low
+#if defined(__linux__)
+static_assert(port_paper_out == LP_POUTPA && port_selected == LP_PSELECD && port_no_error == LP_PERRORP);
+#endif
+
+constexpr uint8_t status_ready = machine::printer_not_busy | machine::printer_selected;
+constexpr const char* default_devices[] = {"/dev/usb/lp0", "/dev/lp0"};
+constexpr long command_wait_ms = 10000;
+
+enum class Job { none, path, device, pipe, inherited };
+
+Job job = Job::none;
+int job_fd = -1;
+pid_t job_command = -1;            // a pipe's command
+bool job_asks_lp_status = false;   // a device that may answer LPGETSTATUS
+std::vector<pid_t> ended_commands; // their job is over, they have not exited yet
+
+void ignore_signal(int) {}
+
+// A reader that has gone must show as EPIPE, not end the process.  A no-op
+// handler rather than SIG_IGN, which would pass on to launched programs.
+void keep_sigpipe_harmless() {
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+    struct sigaction noop {};
+    noop.sa_handler = ignore_signal;
+    sigemptyset(&noop.sa_mask);
+    noop.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &noop, nullptr);
+}
+
+void reap_ended_commands() {
+    std::erase_if(ended_commands, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+long now_ms() {
+    struct timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+// Bounded: a command that never exits must not hold up the end of the program.
+void wait_for_ended_commands(long limit_ms) {
+    long deadline = now_ms() + limit_ms;
+    long pause_ns = 1000000;
+    for (reap_ended_commands(); !ended_commands.empty(); reap_ended_commands()) {
+        if (now_ms() >= deadline) {
+            std::fprintf(stderr, "printer command still running after %ld s; left to finish on its own\n",
+                         limit_ms / 1000);
+            ended_commands.clear();
+            return;
+        }
+        struct timespec pause {0, pause_ns};
+        nanosleep(&pause, nullptr);
+        if (pause_ns < 50000000) pause_ns *= 2;
+    }
+}
+
+// The fd a starting program handed down in KAVORN_PRINTER_FD, if it is open for writing.
+int inherited_fd() {
+    const char* text = std::getenv("KAVORN_PRINTER_FD");
+    if (text == nullptr || *text < '0' || *text > '9') return -1;
+    char* end = nullptr;
+    errno = 0;
+    long fd = std::strtol(text, &end, 10);
+    if (*end != 0 || errno != 0 || fd > INT_MAX) return -1;
+    int flags = fcntl(static_cast<int>(fd), F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return -1;
+    return static_cast<int>(fd);
+}
+
+const char* printer_setting() {
+    if (const char* setting = std::getenv("KAVORN_PRINTER")) return *setting != 0 ? setting : nullptr;
+    for (const char* device : default_devices)
+        if (access(device, F_OK) == 0) return device;
+    return nullptr;
+}
+
+// Put fd on target in a child, without close-on-exec.
+void place_fd(int fd, int target) {
+    if (fd == target)
+        fcntl(fd, F_SETFD, 0);
+    else
+        dup2(fd, target);
+}
+
+// The command in its own process group: the user's Ctrl+\ for the program
+// must not kill the print job half-way.  Its output is not the screen's.
+int start_command(const char* command) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (devnull < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return -1;
+    }
+    char shell[] = "/bin/sh";
+    char dash_c[] = "-c";
+    char* argv[] = {shell, dash_c, const_cast<char*>(command), nullptr};
+
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        place_fd(ends[0], 0);
+        place_fd(devnull, 1);
+        posix::child_signals_to_defaults();
+        execve(shell, argv, environ);
+        _exit(127);
+    }
+    int fork_error = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    close(ends[0]);
+    close(devnull);
+    if (pid < 0) {
+        close(ends[1]);
+        errno = fork_error;
+        return -1;
+    }
+    job_command = pid;
+    return ends[1];
+}
+
+// Opened without waiting (an lp device then opens even off line, so that its
+// status can be read; a fifo without a reader fails at once), written with.
+int open_path(const char* path) {
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// 0, or the status that the failed open gives the byte.  Nothing is kept
+// from a failure: the next byte tries again.
+uint8_t open_job() {
+    reap_ended_commands();
+    keep_sigpipe_harmless();
+    if (int fd = inherited_fd(); fd >= 0) {
+        job = Job::inherited;
+        job_fd = fd;
+        return 0;
+    }
+    const char* setting = printer_setting();
+    if (setting == nullptr) return machine::printer_timeout;
+    bool command = setting[0] == '|';
+    int fd = command ? start_command(setting + 1) : open_path(setting);
+    if (fd < 0) return machine::printer_io_error;
+    struct stat st {};
+    bool device = !command && fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+    job = command ? Job::pipe : device ? Job::device : Job::path;
+    job_fd = fd;
+    job_asks_lp_status = device;
+    return 0;
+}
+
+// The device's own word on paper, errors and being on line, where it has one.
+uint8_t device_status() {
+#if defined(__linux__)
+    if (job_asks_lp_status) {
+        int lines = 0;
+        if (ioctl(job_fd, LPGETSTATUS, &lines) == 0) return posix::printer_status_from_lp(lines);
+        job_asks_lp_status = false;  // not an lp driver: only write errors count
+    }
+#endif
+    return status_ready;
+}
+
+// 0 or the errno.  A pipe writer blocks only while its reader lives.
+int write_byte(int fd, uint8_t byte) {
+    for (;;) {
+        ssize_t n = write(fd, &byte, 1);
+        if (n == 1) return 0;
+        if (n == 0) return EIO;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+        struct pollfd p {fd, POLLOUT, 0};  // an inherited fd may be non-blocking
+        poll(&p, 1, -1);
+    }
+}
+
+}  // namespace
+
+namespace posix {
+
+uint8_t printer_status_from_lp(int lines) {
+    uint8_t status = 0;
+    if (lines & port_paper_out) status |= machine::printer_out_of_paper;
+    if (!(lines & port_no_error)) status |= machine::printer_io_error;
+    if (!(lines & port_selected)) status |= machine::printer_timeout;
+    if (status == 0) return status_ready;
+    return status | ((lines & port_selected) ? machine::printer_selected : 0);
+}
+
+uint8_t printer_status_from_errno(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return machine::printer_out_of_paper;
+    default:
+        return machine::printer_io_error;
+    }
+}
+
+void child_signals_to_defaults() {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+int printer_job_fd() { return job_fd; }
+
+void printer_end_job() {
+    switch (job) {
+    case Job::none:
+    case Job::inherited:  // the starting program's job goes on after us
+        return;
+    case Job::path:
+    case Job::device:
+        close(job_fd);
+        break;
+    case Job::pipe:
+        close(job_fd);  // the command's end of input: it finishes the job
+        if (waitpid(job_command, nullptr, WNOHANG) == 0) ended_commands.push_back(job_command);
+        break;
+    }
+    job = Job::none;
+    job_fd = -1;
+    job_command = -1;
+}
+
+void printer_finish() {
+    if (job == Job::inherited) {  // never closed here: it is not ours
+        job = Job::none;
+        job_fd = -1;
+    }
+    printer_end_job();
+    wait_for_ended_commands(command_wait_ms);
+}
+
+}  // namespace posix
+
+namespace machine {
+
+uint8_t printer_send(int printer, uint8_t byte) {
+    if (printer != 0) return printer_timeout;
+    if (job == Job::none)
+        if (uint8_t failure = open_job()) return failure;
+    if (uint8_t status = device_status(); status != status_ready) return status;
+    int error = write_byte(job_fd, byte);
+    return error != 0 ? posix::printer_status_from_errno(error) : status_ready;
+}
+
+}  // namespace machine

@@ -1,0 +1,249 @@
+// The printer ports on real files, devices and pipes.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/machine.h"
+#include "platform/posix/posix.h"
+#include "platform/posix/printer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint8_t ready = 0x90;
+constexpr uint8_t out_of_paper = 0x20;
+constexpr uint8_t io_error = 0x08;
+constexpr uint8_t timeout = 0x01;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Each byte's status, in order.
+std::vector<uint8_t> send(std::string_view text, int printer = 0) {
+    std::vector<uint8_t> statuses;
+    for (char c : text) statuses.push_back(machine::printer_send(printer, static_cast<uint8_t>(c)));
+    return statuses;
+}
+
+std::vector<uint8_t> all(size_t n, uint8_t status) { return std::vector<uint8_t>(n, status); }
+
+class PrinterPorts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kavorn-printer-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        unsetenv("KAVORN_PRINTER");
+        unsetenv("KAVORN_PRINTER_FD");
+    }
+    void TearDown() override {
+        posix::printer_finish();
+        unsetenv("KAVORN_PRINTER");
+        unsetenv("KAVORN_PRINTER_FD");
+        fs::remove_all(dir);
+    }
+    void use(const std::string& setting) { setenv("KAVORN_PRINTER", setting.c_str(), 1); }
+
+    // The contents of the files a "cat > job.PID" command wrote, one per job, sorted.
+    std::vector<std::string> jobs() const {
+        std::vector<std::string> contents;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().starts_with("job.")) contents.push_back(read_file(entry.path()));
+        std::sort(contents.begin(), contents.end());
+        return contents;
+    }
+    std::string job_per_run() const { return "|cat > " + dir.string() + "/job.$$"; }
+
+    fs::path dir;
+};
+
+struct SettingCase {
+    const char* name;
+    const char* setting;  // "DIR" stands for the test's own folder
+    uint8_t status;       // of every byte
+};
+
+class PrinterSetting : public PrinterPorts, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(PrinterSetting, EveryByteGetsTheStatus) {
+    std::string setting = GetParam().setting;
+    if (size_t at = setting.find("DIR"); at != std::string::npos) setting.replace(at, 3, dir.string());
+    use(setting);
+    EXPECT_EQ(send("ab\r\n"), all(4, GetParam().status));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PrinterSetting,
+    ::testing::Values(SettingCase{"new_file", "DIR/out.prn", ready},
+                      SettingCase{"missing_folder", "DIR/missing/out.prn", io_error},
+                      SettingCase{"a_folder", "DIR", io_error},
+                      SettingCase{"device_without_room", "/dev/full", out_of_paper},
+                      SettingCase{"device", "/dev/null", ready},
+                      SettingCase{"empty_means_none", "", timeout}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrinterPorts, FileIsAppendedToAndCreatedReadableByAll) {
+    fs::path old_file = dir / "old.prn", new_file = dir / "new.prn";
+    std::ofstream(old_file) << "before:";
+    use(old_file.string());
+    EXPECT_EQ(send("one"), all(3, ready));
+    posix::printer_end_job();
+    EXPECT_EQ(send("two"), all(3, ready));
+    posix::printer_end_job();
+    EXPECT_EQ(read_file(old_file), "before:onetwo");
+
+    mode_t mask = umask(0);
+    umask(mask);
+    use(new_file.string());
+    EXPECT_EQ(send("x"), all(1, ready));
+    struct stat st {};
+    ASSERT_EQ(stat(new_file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
+}
+
+TEST_F(PrinterPorts, FailedOpenIsRetriedAtEveryByte) {
+    fs::path later = dir / "later" / "out.prn";
+    use(later.string());
+    EXPECT_EQ(send("ab"), all(2, io_error));
+    fs::create_directory(dir / "later");
+    EXPECT_EQ(send("c"), all(1, ready));
+    posix::printer_end_job();
+    EXPECT_EQ(read_file(later), "c");
+}
+
+TEST_F(PrinterPorts, OnlyPrinterZeroExists) {
+    use((dir / "out.prn").string());
+    for (int printer : {1, 2}) EXPECT_EQ(send("x", printer), all(1, timeout)) << printer;
+    EXPECT_EQ(send("x", 0), all(1, ready));
+    posix::printer_end_job();
+    EXPECT_EQ(read_file(dir / "out.prn"), "x");
+}
+
+TEST_F(PrinterPorts, UnsetWithoutPrinterDevicesTimesOut) {
+    if (fs::exists("/dev/usb/lp0") || fs::exists("/dev/lp0")) GTEST_SKIP() << "this machine has a printer device";
+    EXPECT_EQ(send("ab"), all(2, timeout));
+    EXPECT_EQ(posix::printer_job_fd(), -1);
+}
+
+TEST_F(PrinterPorts, PipeCommandRunsOncePerJob) {
+    use(job_per_run());
+    EXPECT_EQ(send("TITLE\r\n"), all(7, ready));
+    EXPECT_GE(posix::printer_job_fd(), 0);
+    EXPECT_EQ(send("date\r\n"), all(6, ready));
+    posix::printer_end_job();
+    EXPECT_EQ(posix::printer_job_fd(), -1);
+    EXPECT_EQ(send("second"), all(6, ready));
+    posix::printer_finish();
+
+    EXPECT_EQ(jobs(), (std::vector<std::string>{"TITLE\r\ndate\r\n", "second"}));
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a printer command left unreaped";
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(PrinterPorts, CommandThatExitsEarlyGivesIoErrorNotDeath) {
+    use("|exit 0");
+    // The pipe takes bytes until the command has gone; then every byte fails.
+    // Past the pipe's buffer a write waits for the command, so this ends.
+    size_t sent = 0;
+    uint8_t status = ready;
+    while (status == ready && sent < (1u << 20)) status = machine::printer_send(0, 'x'), ++sent;
+    EXPECT_EQ(status, io_error) << "after " << sent << " bytes";
+    EXPECT_EQ(send("more"), all(4, io_error));
+}
+
+TEST_F(PrinterPorts, CommandOutputDoesNotReachTheScreen) {
+    fs::path captured = dir / "stdout";
+    int saved = dup(1);
+    int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, 1);
+    close(file);
+    use("|cat");
+    std::vector<uint8_t> statuses = send("printed");
+    posix::printer_finish();
+    dup2(saved, 1);
+    close(saved);
+    EXPECT_EQ(statuses, all(7, ready));
+    EXPECT_EQ(read_file(captured), "");
+}
+
+TEST_F(PrinterPorts, InheritedFdCarriesEveryJobAndStaysOpen) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    setenv("KAVORN_PRINTER_FD", std::to_string(ends[1]).c_str(), 1);
+    use((dir / "own.prn").string());
+    EXPECT_EQ(send("head"), all(4, ready));
+    EXPECT_EQ(posix::printer_job_fd(), ends[1]);
+    posix::printer_end_job();
+    EXPECT_EQ(send("body"), all(4, ready));
+    posix::printer_finish();
+
+    EXPECT_NE(fcntl(ends[1], F_GETFD), -1) << "the inherited fd was closed";
+    close(ends[1]);
+    char got[16] = {};
+    EXPECT_EQ(read(ends[0], got, sizeof got), 8);
+    close(ends[0]);
+    EXPECT_STREQ(got, "headbody");
+    EXPECT_FALSE(fs::exists(dir / "own.prn"));
+}
+
+TEST_F(PrinterPorts, UnusableInheritedFdFallsBackToTheSetting) {
+    int read_only = open("/dev/null", O_RDONLY);
+    ASSERT_GE(read_only, 0);
+    const std::string values[] = {"", "x", "3x", "-1", "99999", std::to_string(read_only)};
+    fs::path own = dir / "own.prn";
+    use(own.string());
+    for (const std::string& value : values) {
+        setenv("KAVORN_PRINTER_FD", value.c_str(), 1);
+        EXPECT_EQ(send("+"), all(1, ready)) << value;
+        EXPECT_NE(posix::printer_job_fd(), read_only) << value;
+        posix::printer_end_job();
+    }
+    close(read_only);
+    EXPECT_EQ(read_file(own), std::string(std::size(values), '+'));
+}
+
+struct LpCase {
+    int lines;  // the port's status lines, as LPGETSTATUS gives them
+    uint8_t status;
+};
+
+class LpStatus : public ::testing::TestWithParam<LpCase> {};
+
+TEST_P(LpStatus, MapsAsTheBiosReports) {
+    EXPECT_EQ(posix::printer_status_from_lp(GetParam().lines), GetParam().status);
+}
+
+// Lines: 80h not busy, 20h paper out, 10h selected, 08h no error (active low).
+INSTANTIATE_TEST_SUITE_P(Lines, LpStatus,
+                         ::testing::Values(LpCase{0x98, ready}, LpCase{0x18, ready},
+                                           LpCase{0x38, out_of_paper | 0x10}, LpCase{0x90, io_error | 0x10},
+                                           LpCase{0x88, timeout}, LpCase{0xA0, out_of_paper | io_error | timeout},
+                                           LpCase{0x00, io_error | timeout}));
+
+TEST(PrinterWriteErrors, NoRoomIsOutOfPaperTheRestIoError) {
+    const std::pair<int, uint8_t> cases[] = {{ENOSPC, out_of_paper}, {EDQUOT, out_of_paper}, {EFBIG, out_of_paper},
+                                             {EPIPE, io_error},      {EIO, io_error},        {ENODEV, io_error},
+                                             {EBADF, io_error}};
+    for (auto [error, status] : cases) EXPECT_EQ(posix::printer_status_from_errno(error), status) << error;
+}
+
+}  // namespace
