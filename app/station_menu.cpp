@@ -7,6 +7,7 @@
 
 #include "app/station_menu.h"
 
+#include <string>
 #include <string_view>
 
 #include "console/command.h"
@@ -131,7 +132,8 @@ void print_all_sequence() {
     printer_new_line();
     printer_new_line();
     printer_print_string(print_all_date_indent);
-    printer_print_string(date_text());
+    std::string today = date_text();
+    printer_print_string(today);
     printer_new_line();
     printer_new_line();
     printer_new_line();

@@ -1,0 +1,97 @@
+// The ALSA and bell sinks, driven as the timer drives them.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/posix/sound_schedule.h"
+#include "platform/posix/sound_sink.h"
+#include "platform/posix/sound_square.h"
+#include "tests/unit/posix/sound_test_files.h"
+
+namespace {
+
+struct PlayerRun {
+    uint64_t first_tick;
+    std::vector<uint32_t> divisors;  // one a fast tick
+};
+
+void play(const std::vector<PlayerRun>& runs) {
+    machine::timer_hold();
+    for (const PlayerRun& run : runs) {
+        posix::sound_run_begin(run.first_tick);
+        for (size_t i = 0; i < run.divisors.size(); i++) posix::sound_render(run.first_tick + i, run.divisors[i]);
+        posix::sound_run_end();
+    }
+    machine::timer_release();
+}
+
+std::vector<int16_t> samples_of(uint64_t tick, const std::vector<uint32_t>& divisors) {
+    posix::SquareWave wave;
+    wave.tick = tick;
+    std::vector<int16_t> out;
+    for (uint32_t d : divisors) {
+        int16_t part[posix::max_tick_samples];
+        size_t n = posix::square_render_tick(wave, d, part);
+        out.insert(out.end(), part, part + n);
+    }
+    return out;
+}
+
+TEST(AlsaSink, EachRunReachesTheDeviceExactlyAfterAShortLeadOfSilence) {
+    std::string folder = sound_test::make_folder();
+    sound_test::write_file(folder + "/alsa.conf", R"(pcm.!default {
+    type file
+    slave.pcm { type null }
+    file { @func getenv vars [ KAVORN_TEST_CAPTURE ] default "capture.wav" }
+    format "wav"
+})");
+    setenv("ALSA_CONFIG_PATH", (folder + "/alsa.conf").c_str(), 1);
+    setenv("KAVORN_TEST_CAPTURE", (folder + "/capture.wav").c_str(), 1);
+    posix::sound_choose("alsa");
+    ASSERT_STREQ(posix::sound_sink_name(), "alsa") << posix::sound_trouble_text();
+    PlayerRun first{5000, {5965, 5965, 5965, 15909, 15909, 0}};
+    PlayerRun second{5200, {23863, 23863, 4772, 0}};
+    play({first, second});
+    posix::sound_choose("off");  // closes the device: ALSA completes the file
+    EXPECT_EQ(posix::sound_trouble_text(), "");
+
+    sound_test::Wav w = sound_test::parse_wav(sound_test::read_file(folder + "/capture.wav"));
+    ASSERT_TRUE(w.valid);
+    EXPECT_EQ(w.rate, 48000u);
+    EXPECT_EQ(w.channels, 1u);
+    size_t lead = 0;
+    while (lead < w.samples.size() && w.samples[lead] == 0) lead++;
+    ASSERT_GT(lead, 0u);
+    ASSERT_LT(lead, 4800u);  // under 100 ms
+    // The device's timeline is the fast-tick grid from the first run on.
+    std::vector<int16_t> want;
+    for (const PlayerRun& run : {first, second}) {
+        want.insert(want.end(), lead, 0);
+        std::vector<int16_t> s = samples_of(run.first_tick - first.first_tick, run.divisors);
+        want.insert(want.end(), s.begin(), s.end());
+    }
+    EXPECT_EQ(w.samples, want);
+}
+
+TEST(BellSink, RingsOnceAtTheStartOfEachTone) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    int saved_stdout = dup(STDOUT_FILENO);
+    posix::sound_choose("bell");
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    // On, same tone, new pitch, off, on again; a new run rings afresh.
+    play({{10, {5965, 5965, 1492, 1492, 0, 0, 1492, 0}}, {40, {1492, 1492, 0}}, {90, {0, 0}}});
+    dup2(saved_stdout, STDOUT_FILENO);
+    close(saved_stdout);
+    close(pipe_fds[1]);
+    posix::sound_choose("off");
+    char got[16];
+    ssize_t n = read(pipe_fds[0], got, sizeof got);
+    close(pipe_fds[0]);
+    EXPECT_EQ(std::string(got, n > 0 ? size_t(n) : 0), "\a\a\a\a");
+}
+
+}  // namespace
