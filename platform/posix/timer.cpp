@@ -55,9 +55,9 @@ const timespec& epoch() {
 }
 
 uint64_t now_ns() {
+    const timespec& e = epoch();  // first: the epoch may be taken right now
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    const timespec& e = epoch();
     return uint64_t(t.tv_sec - e.tv_sec) * 1000000000u + uint64_t(t.tv_nsec) - uint64_t(e.tv_nsec);
 }
 
