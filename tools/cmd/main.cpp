@@ -1,0 +1,55 @@
+// kavorn-cmd: the command interpreter that COMSPEC names.  "/C LINE" runs
+// one line and ends with the last ERRORLEVEL; without /C it prompts with the
+// current folder until EXIT or the end of input.
+
+#include <unistd.h>
+
+#include "platform/posix/posix.h"
+#include "tools/cmd/shell.h"
+
+namespace {
+
+// The words after /C (any case) make the line: a launcher may pass it as
+// one argument or split on blanks.
+std::optional<std::string> command_line(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.size() < 2 || arg[0] != '/' || cmd::ascii_upper(arg[1]) != 'C') continue;
+        std::string line(arg.substr(2));  // "/Cdir" is "/C dir"
+        for (int j = i + 1; j < argc; ++j) {
+            if (!line.empty()) line += ' ';
+            line += argv[j];
+        }
+        return line;
+    }
+    return std::nullopt;
+}
+
+void interact() {
+    if (isatty(0)) cmd::write_out("Kavorn command interpreter.  Type EXIT to return.\n");
+    while (!cmd::exit_requested()) {
+        cmd::clear_break();
+        posix::printer_end_job();  // the user is asked: what was printed is one job
+        if (cmd::echo_on()) cmd::write_out("\n" + cmd::prompt_text());
+        std::optional<std::string> line = cmd::read_line();
+        if (!line) break;
+        if (cmd::take_break()) {
+            cmd::write_out("\n");
+            continue;
+        }
+        cmd::run_typed_line(*line);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    cmd::terminal_start();
+    if (std::optional<std::string> line = command_line(argc, argv))
+        cmd::run_typed_line(*line);
+    else
+        interact();
+    posix::printer_finish();
+    cmd::terminal_finish();
+    return (cmd::exit_requested() ? cmd::exit_code() : cmd::errorlevel()) & 0xff;
+}

@@ -1,0 +1,32 @@
+// Output to a printer port, byte by byte through the printer service, each
+// status tested with the same precedence as the run-time: out of paper, then
+// I/O error, then time-out.  The first failure ends the output; nothing is
+// retried.
+
+#include "platform/machine.h"
+#include "tools/cmd/shell.h"
+
+namespace cmd {
+
+static std::string_view failure_words(uint8_t status) {
+    if (status & machine::printer_out_of_paper) return "Printer out of paper error writing device ";
+    if (status & machine::printer_io_error) return "Write fault error writing device ";
+    if (status & machine::printer_timeout) return "Not ready error writing device ";
+    return {};
+}
+
+bool print_bytes(Device device, std::string_view bytes) {
+    int printer = printer_of(device);
+    for (char byte : bytes) {
+        if (break_pending()) return false;
+        uint8_t status = machine::printer_send(printer, static_cast<uint8_t>(byte));
+        std::string_view words = failure_words(status);
+        if (!words.empty()) {
+            fail(std::string(words) + device_label(device));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace cmd

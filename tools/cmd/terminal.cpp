@@ -1,0 +1,180 @@
+// The interpreter's console: Ctrl+C and Ctrl+\ only record a break (the
+// batch runner asks what to do with it), a key read in raw mode with the mode
+// always put back, and unbuffered output so that programs started and
+// redirections never see output still held in a buffer.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "tools/cmd/shell.h"
+
+namespace cmd {
+
+static volatile sig_atomic_t break_flag = 0;
+static int terminal = -1;               // the controlling terminal
+static struct termios raw_saved;        // the mode to put back while raw is on
+static volatile sig_atomic_t raw_fd = -1;
+static std::string input_buffer;        // bytes read past the end of a line
+
+static void on_break(int) { break_flag = 1; }
+
+// An end the interpreter did not choose: put the terminal back, then die of
+// the same signal so that whoever started us sees it.
+static void on_fatal(int sig) {
+    if (raw_fd >= 0) tcsetattr(raw_fd, TCSANOW, &raw_saved);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void terminal_start() {
+    // Redirections save and restore fds 0 to 2: each must be open.
+    for (int fd = 0; fd < 3; ++fd)
+        if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = on_break;  // no SA_RESTART: a waiting read ends with EINTR
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGQUIT, &action, nullptr);
+    action.sa_handler = on_fatal;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    // A reader that went away is a failed write, not our death.
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+void terminal_finish() {
+    if (terminal >= 0) close(terminal);
+    terminal = -1;
+}
+
+int tty_fd() { return terminal; }
+
+bool take_break() {
+    if (!break_flag) return false;
+    break_flag = 0;
+    return true;
+}
+void raise_break() { break_flag = 1; }
+void clear_break() { break_flag = 0; }
+bool break_pending() { return break_flag != 0; }
+
+bool write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t done = write(fd, text.data(), text.size());
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        text.remove_prefix(static_cast<size_t>(done));
+    }
+    return true;
+}
+
+void write_out(std::string_view text) { write_all(1, text); }
+void write_err(std::string_view text) { write_all(2, text); }
+
+// The rest of a key that sends several bytes (an escape sequence, a UTF-8
+// character) arrives with its first byte: take what is already there.
+static void drain_key(int fd, unsigned char first) {
+    if (first != 0x1b && first < 0xc0) return;
+    char rest[64];
+    struct pollfd waiting {fd, POLLIN, 0};
+    while (poll(&waiting, 1, first == 0x1b ? 30 : 0) > 0 && (waiting.revents & POLLIN)) {
+        if (read(fd, rest, sizeof rest) <= 0) break;
+    }
+}
+
+int read_key(int fd) {
+    struct termios mode;
+    bool raw = isatty(fd) && tcgetattr(fd, &mode) == 0;
+    if (raw) {
+        raw_saved = mode;
+        struct termios keys = mode;
+        keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        keys.c_cc[VMIN] = 1;
+        keys.c_cc[VTIME] = 0;
+        raw_fd = fd;
+        tcsetattr(fd, TCSANOW, &keys);
+    }
+    int key = -1;
+    for (;;) {
+        unsigned char byte;
+        ssize_t got = read(fd, &byte, 1);
+        if (got == 1) {
+            key = byte;
+            if (raw) drain_key(fd, byte);
+            break;
+        }
+        if (got < 0 && errno == EINTR) {
+            if (break_pending()) {
+                key = -2;
+                break;
+            }
+            continue;
+        }
+        break;  // end of input or an error
+    }
+    if (raw) {
+        tcsetattr(fd, TCSANOW, &raw_saved);
+        raw_fd = -1;
+    }
+    return key;
+}
+
+bool ask_terminate_batch() {
+    int out = terminal >= 0 ? terminal : 2;
+    int in = terminal >= 0 ? terminal : 0;
+    write_all(out, "\nTerminate batch job (Y/N)? ");
+    for (;;) {
+        clear_break();
+        int key = read_key(in);
+        // Another break, or no one left to answer: the user wants out.
+        if (key < 0 || key == 'y' || key == 'Y' || key == 3 || key == 0x1c) {
+            write_all(out, "Y\n");
+            clear_break();
+            return true;
+        }
+        if (key == 'n' || key == 'N') {
+            write_all(out, "N\n");
+            return false;
+        }
+    }
+}
+
+std::optional<std::string> read_line() {
+    for (;;) {
+        size_t end = input_buffer.find_first_of("\n");
+        if (end != std::string::npos) {
+            std::string line = input_buffer.substr(0, end);
+            input_buffer.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return line;
+        }
+        char chunk[4096];
+        ssize_t got = read(0, chunk, sizeof chunk);
+        if (got > 0) {
+            input_buffer.append(chunk, static_cast<size_t>(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR) {
+            if (break_pending()) {
+                input_buffer.clear();
+                return std::string();
+            }
+            continue;
+        }
+        if (input_buffer.empty()) return std::nullopt;
+        std::string line = std::move(input_buffer);
+        input_buffer.clear();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    }
+}
+
+}  // namespace cmd
