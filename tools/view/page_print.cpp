@@ -1,0 +1,37 @@
+#include "tools/view/page_print.h"
+
+#include "platform/machine.h"
+
+namespace view {
+
+static constexpr uint8_t failure_bits =
+    machine::printer_out_of_paper | machine::printer_io_error | machine::printer_timeout;
+
+uint8_t print_text(const std::string& bytes)
+{
+    for (char c : bytes) {
+        uint8_t status = machine::printer_send(0, static_cast<uint8_t>(c));
+        if (status & failure_bits)
+            return status;
+    }
+    return 0;
+}
+
+std::string printed_lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+const char* printer_problem(uint8_t status)
+{
+    if (status & machine::printer_out_of_paper)
+        return "out of paper";
+    if (status & machine::printer_io_error)
+        return "I/O error";
+    return "time-out";
+}
+
+}  // namespace view
