@@ -12,6 +12,7 @@ struct Arrival {
     uint64_t time;
     bool is_break;
     machine::KeyEvent key;
+    std::function<void()> observe;
 };
 
 struct PrinterState {
@@ -78,7 +79,9 @@ void schedule(Arrival a) {
 }
 
 void deliver(const Arrival& a) {
-    if (a.is_break) {
+    if (a.observe) {
+        a.observe();
+    } else if (a.is_break) {
         if (m.break_hook) m.break_hook();
     } else {
         m.keys.push_back(a.key);
@@ -300,11 +303,12 @@ void press(uint8_t code, uint8_t scan) { m.keys.push_back({code, scan}); }
 void type_at(uint64_t time, std::string_view text) {
     for (char ch : text) press_at(time, static_cast<uint8_t>(ch), default_scan(static_cast<uint8_t>(ch)));
 }
-void press_at(uint64_t time, uint8_t code, uint8_t scan) { schedule({time, false, {code, scan}}); }
+void press_at(uint64_t time, uint8_t code, uint8_t scan) { schedule({time, false, {code, scan}, {}}); }
+void call_at(uint64_t time, std::function<void()> observe) { schedule({time, false, {0, 0}, std::move(observe)}); }
 void press_break() {
     if (m.break_hook) m.break_hook();
 }
-void break_at(uint64_t time) { schedule({time, true, {0, 0}}); }
+void break_at(uint64_t time) { schedule({time, true, {0, 0}, {}}); }
 size_t keys_waiting() { return m.keys.size(); }
 bool break_hook_installed() { return m.break_hook != nullptr; }
 

@@ -30,6 +30,9 @@ void reset(int mode = 3);
 // ---- time: counts of the 1193182 Hz timer input since power-on
 uint64_t now();
 void run_until(uint64_t time);  // let time pass, everything due running on the way
+// Runs `observe` when virtual time reaches `time` (during a wait of the
+// program): a test's way to look at the machine in the middle of a run.
+void call_at(uint64_t time, std::function<void()> observe);
 constexpr uint64_t clock_tick = machine::clock_tick_counts;
 constexpr uint64_t fast_tick = machine::fast_tick_counts;
 constexpr uint64_t seconds(double s) { return static_cast<uint64_t>(s * machine::timer_hz); }
