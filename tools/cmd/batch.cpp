@@ -4,7 +4,9 @@
 // of the running one; CALL (and the prompt) run it nested and come back.
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "platform/posix/posix.h"
 #include "tools/cmd/shell.h"
@@ -93,7 +95,11 @@ static void run_frames(size_t depth) {
     }
 }
 
-void run_batch(const std::string& path, std::vector<std::string> params, bool as_call) {
+void run_batch(const std::string& found, std::vector<std::string> params, bool as_call) {
+    // Its lines are read from where it is, whatever folder CD makes current.
+    std::error_code error;
+    std::string path = std::filesystem::absolute(found, error).string();
+    if (error) path = found;
     bool takes_over = !as_call && !frames.empty();
     // Chaining replaces the running file, unless its output goes somewhere
     // else for this one command: then it runs nested and the caller ends.

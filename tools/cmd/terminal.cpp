@@ -22,7 +22,35 @@ static struct termios raw_saved;        // the mode to put back while raw is on
 static volatile sig_atomic_t raw_fd = -1;
 static std::string input_buffer;        // bytes read past the end of a line
 
-static void on_break(int) { break_flag = 1; }
+static int wake[2] = {-1, -1};         // the break handler's self-pipe
+
+static void on_break(int) {
+    int saved = errno;
+    break_flag = 1;
+    if (wake[1] >= 0) {
+        ssize_t ignored = write(wake[1], "", 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+// Until fd has input (true) or a break is recorded (false).  The self-pipe
+// closes the gap between testing the flag and starting to wait.
+static bool wait_readable(int fd) {
+    for (;;) {
+        if (break_pending()) return false;
+        struct pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        int ready = poll(fds, wake[0] >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno != EINTR) return true;  // let the read report it
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            char drained[64];
+            while (read(wake[0], drained, sizeof drained) > 0) {
+            }
+        }
+        if (break_pending()) return false;
+        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return true;
+    }
+}
 
 // An end the interpreter did not choose: put the terminal back, then die of
 // the same signal so that whoever started us sees it.
@@ -37,6 +65,7 @@ void terminal_start() {
     for (int fd = 0; fd < 3; ++fd)
         if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_break;  // no SA_RESTART: a waiting read ends with EINTR
@@ -104,6 +133,10 @@ int read_key(int fd) {
     }
     int key = -1;
     for (;;) {
+        if (!wait_readable(fd)) {
+            key = -2;
+            break;
+        }
         unsigned char byte;
         ssize_t got = read(fd, &byte, 1);
         if (got == 1) {
@@ -155,6 +188,10 @@ std::optional<std::string> read_line() {
             input_buffer.erase(0, end + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
             return line;
+        }
+        if (!wait_readable(0)) {
+            input_buffer.clear();
+            return std::string();
         }
         char chunk[4096];
         ssize_t got = read(0, chunk, sizeof chunk);
