@@ -1,0 +1,375 @@
+#include "platform/posix/key_decoder.h"
+
+#include "platform/posix/cp437.h"
+
+namespace {
+
+using machine::KeyEvent;
+
+// PC scan codes of the keys without a character.
+enum Scan : uint8_t {
+    scan_escape = 0x01, scan_backspace = 0x0E, scan_tab = 0x0F, scan_enter = 0x1C,
+    scan_f1 = 0x3B, scan_f2, scan_f3, scan_f4, scan_f5, scan_f6, scan_f7, scan_f8, scan_f9, scan_f10,
+    scan_home = 0x47, scan_up = 0x48, scan_page_up = 0x49, scan_left = 0x4B, scan_right = 0x4D,
+    scan_end = 0x4F, scan_down = 0x50, scan_page_down = 0x51, scan_insert = 0x52, scan_delete = 0x53,
+    scan_f11 = 0x85, scan_f12 = 0x86,
+};
+
+// US layout, 20h-7Eh.
+constexpr uint8_t ascii_scan[95] = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,
+};
+constexpr char unshifted[] = "`1234567890-=[]\\;',./";
+constexpr char shifted[] = "~!@#$%^&*()_+{}|:\"<>?";
+
+// The keypad of the kitty protocol, from KP_0 (57399) to KP_DELETE (57426):
+// a character with the keypad's scan code, or code 0 for its cursor keys.
+constexpr uint32_t kitty_keypad_first = 57399;
+constexpr KeyEvent kitty_keypad[] = {
+    {'0', 0x52}, {'1', 0x4F}, {'2', 0x50}, {'3', 0x51}, {'4', 0x4B}, {'5', 0x4C}, {'6', 0x4D},
+    {'7', 0x47}, {'8', 0x48}, {'9', 0x49}, {'.', 0x53}, {'/', 0x35}, {'*', 0x37}, {'-', 0x4A},
+    {'+', 0x4E}, {13, scan_enter}, {'=', 0x0D}, {',', 0x33}, {0, scan_left}, {0, scan_right},
+    {0, scan_up}, {0, scan_down}, {0, scan_page_up}, {0, scan_page_down}, {0, scan_home},
+    {0, scan_end}, {0, scan_insert}, {0, scan_delete},
+};
+constexpr uint32_t kitty_pause = 57362;
+constexpr uint32_t private_use_first = 57344, private_use_last = 63743;
+
+constexpr int modifier_shift = 1, modifier_ctrl = 4, modifier_caps_lock = 64;
+
+enum class State { ground, escape, csi, ss3, linux_function_key, utf8 };
+
+constexpr int max_params = 4, max_sub_params = 3;
+constexpr int max_sequence = 64;
+constexpr int number_limit = 1000000;
+
+posix::KeyDecoderOutput out;
+bool utf8_input;
+bool report_armed;
+State state;
+
+// The sequence being read: parameters with their sub-parameters (0 when
+// missing), a private marker, and whether it has gone beyond what we read.
+int params[max_params][max_sub_params];
+int param, sub_param;
+char marker;
+bool unusable;
+int length;
+
+// The UTF-8 character being read.
+uint32_t code_point, least;
+int continuations;
+
+void emit(uint8_t code, uint8_t scan) { out.key({code, scan}); }
+void emit_special(uint8_t scan) { emit(0, scan); }
+void emit_escape() { emit(27, scan_escape); }
+
+uint8_t letter_scan(char lower) { return ascii_scan[lower - 0x20]; }
+
+// One byte that is a key by itself.
+void control_or_ascii(uint8_t b) {
+    switch (b) {
+    case 0: return emit(0, 0x03);
+    case 8:
+    case 127: return emit(8, scan_backspace);
+    case 9: return emit(9, scan_tab);
+    case 10: return emit(10, scan_enter);  // Ctrl+Enter, as most terminals send it
+    case 13: return emit(13, scan_enter);
+    case 27: return emit_escape();
+    case 28: return emit(28, 0x2B);
+    case 29: return emit(29, 0x1B);
+    case 30: return emit(30, 0x07);
+    case 31: return emit(31, 0x0C);
+    }
+    if (b < 27) return emit(b, letter_scan(char('a' + b - 1)));
+    emit(b, ascii_scan[b - 0x20]);
+}
+
+void character(uint32_t c) {
+    if (c < 0x80) return control_or_ascii(uint8_t(c));
+    int code = posix::cp437_from_unicode(c);
+    if (code >= 0) emit(uint8_t(code), 0);
+}
+
+uint32_t with_shift(uint32_t c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
+    for (int i = 0; unshifted[i] != 0; ++i)
+        if (c == uint32_t(unshifted[i])) return uint32_t(shifted[i]);
+    return c;
+}
+
+bool is_letter(uint32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+// What the legacy encoding gives for Ctrl with this character; false for
+// characters Ctrl leaves alone.
+bool control_code(uint32_t c) {
+    if (is_letter(c)) {
+        emit(uint8_t(c & 0x1F), letter_scan(char(c | 0x20)));
+        return true;
+    }
+    switch (c) {
+    case ' ':
+    case '@':
+    case '2': control_or_ascii(0); return true;
+    case '[':
+    case '3': emit(27, 0x1A); return true;
+    case ']':
+    case '5': control_or_ascii(29); return true;
+    case '^':
+    case '6': control_or_ascii(30); return true;
+    case '_':
+    case '-':
+    case '/':
+    case '7': control_or_ascii(31); return true;
+    }
+    return false;
+}
+
+// A key of the kitty protocol (CSI code;mods u) or of modifyOtherKeys (CSI
+// 27;mods;code ~).  Only kitty reports the unshifted key.
+void modified_key(uint32_t c, uint32_t shifted_c, int modifiers, bool kitty) {
+    bool ctrl = modifiers & modifier_ctrl;
+    if (ctrl && c == '\\') return out.break_request();
+    switch (c) {
+    case 13: return emit(ctrl ? 10 : 13, scan_enter);
+    case 9: return (modifiers & modifier_shift) ? emit_special(scan_tab) : emit(9, scan_tab);
+    case 27: return emit_escape();
+    case 8:
+    case 127: return emit(8, scan_backspace);
+    }
+    if (kitty) {
+        if (c == kitty_pause) {
+            if (ctrl) out.break_request();
+            return;
+        }
+        if (c >= kitty_keypad_first && c < kitty_keypad_first + std::size(kitty_keypad)) {
+            KeyEvent k = kitty_keypad[c - kitty_keypad_first];
+            return emit(k.code == 13 && ctrl ? 10 : k.code, k.scan);
+        }
+        if (c >= private_use_first && c <= private_use_last) return;  // F13 up, lone modifiers, media keys
+        if (modifiers & modifier_shift) c = shifted_c != 0 ? shifted_c : with_shift(c);
+        if ((modifiers & modifier_caps_lock) && is_letter(c)) c ^= 0x20;
+    }
+    if (ctrl && control_code(c)) return;
+    character(c);
+}
+
+int param_value(int p, int s = 0) { return p <= param ? params[p][s] : 0; }
+int param_count() { return param + 1; }
+int modifier_bits(int p) { return param_value(p) > 1 ? param_value(p) - 1 : 0; }
+
+void tilde_key(int number) {
+    switch (number) {
+    case 1:
+    case 7: return emit_special(scan_home);
+    case 2: return emit_special(scan_insert);
+    case 3: return emit_special(scan_delete);
+    case 4:
+    case 8: return emit_special(scan_end);
+    case 5: return emit_special(scan_page_up);
+    case 6: return emit_special(scan_page_down);
+    case 11: case 12: case 13: case 14: case 15: return emit_special(uint8_t(scan_f1 + number - 11));
+    case 17: case 18: case 19: case 20: case 21: return emit_special(uint8_t(scan_f6 + number - 17));
+    case 23: return emit_special(scan_f11);
+    case 24: return emit_special(scan_f12);
+    case 27: return modified_key(uint32_t(param_value(2)), 0, modifier_bits(1), false);
+    }
+}
+
+// Finals shared by CSI and SS3: cursor keys, Home, End, F1-F4.
+bool common_final(char f) {
+    switch (f) {
+    case 'A': emit_special(scan_up); return true;
+    case 'B': emit_special(scan_down); return true;
+    case 'C': emit_special(scan_right); return true;
+    case 'D': emit_special(scan_left); return true;
+    case 'H': emit_special(scan_home); return true;
+    case 'F': emit_special(scan_end); return true;
+    case 'P': emit_special(scan_f1); return true;
+    case 'Q': emit_special(scan_f2); return true;
+    case 'S': emit_special(scan_f4); return true;
+    }
+    return false;
+}
+
+void csi_final(char f) {
+    if (unusable || marker != 0) return;  // mouse reports, replies we never asked for
+    if (f == 'R') {
+        if (report_armed && param_count() == 2) {
+            report_armed = false;
+            return out.cursor_report(param_value(0), param_value(1));
+        }
+        if (param_value(0) <= 1) emit_special(scan_f3);
+        return;
+    }
+    if (common_final(f)) return;
+    switch (f) {
+    case 'Z': return emit_special(scan_tab);  // Shift+Tab
+    case '~': return tilde_key(param_value(0));
+    case 'u':
+        if (param_value(1, 1) == 3) return;  // a key's release
+        return modified_key(uint32_t(param_value(0)), uint32_t(param_value(0, 1)), modifier_bits(1), true);
+    }
+}
+
+void ss3_final(char f) {
+    if (f == 'R') return emit_special(scan_f3);
+    if (common_final(f)) return;
+    // The keypad in application mode.
+    if (f == 'M') return emit(13, scan_enter);
+    if (f == 'X') return emit('=', 0x0D);
+    constexpr char keypad[] = "*+,-./0123456789";
+    constexpr uint8_t keypad_scan[] = {0x37, 0x4E, 0x33, 0x4A, 0x53, 0x35, 0x52, 0x4F,
+                                       0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+    if (f >= 'j' && f <= 'y') emit(uint8_t(keypad[f - 'j']), keypad_scan[f - 'j']);
+}
+
+void begin_sequence(State s) {
+    state = s;
+    for (auto& p : params)
+        for (int& v : p) v = 0;
+    param = sub_param = 0;
+    marker = 0;
+    unusable = false;
+    length = 0;
+}
+
+void ground(uint8_t b);
+
+// A byte that cannot be part of the sequence: the sequence is dropped and
+// the byte counts by itself.
+void interrupt_sequence(uint8_t b) {
+    state = State::ground;
+    ground(b);
+}
+
+void digit(uint8_t b) {
+    int& v = params[param][sub_param];
+    v = v * 10 + (b - '0');
+    if (v > number_limit) v = number_limit;
+}
+
+void csi(uint8_t b) {
+    if (++length > max_sequence) unusable = true;
+    if (b >= '0' && b <= '9') return digit(b);
+    if (b == ';') {
+        if (++param == max_params) unusable = true, param = max_params - 1;
+        sub_param = 0;
+        return;
+    }
+    if (b == ':') {
+        if (++sub_param == max_sub_params) unusable = true, sub_param = max_sub_params - 1;
+        return;
+    }
+    if (b >= '<' && b <= '?') {
+        if (length == 1) marker = char(b);
+        else unusable = true;
+        return;
+    }
+    if (b >= 0x20 && b <= 0x2F) {
+        unusable = true;  // intermediates: nothing a key sends
+        return;
+    }
+    if (b >= 0x40 && b <= 0x7E) {
+        if (b == '[' && length == 1) {
+            state = State::linux_function_key;
+            return;
+        }
+        state = State::ground;
+        return csi_final(char(b));
+    }
+    interrupt_sequence(b);
+}
+
+void ss3(uint8_t b) {
+    if (b >= '0' && b <= '9' && ++length < max_sequence) return;  // an old modifier form
+    if (b >= 0x40 && b <= 0x7E) {
+        state = State::ground;
+        return ss3_final(char(b));
+    }
+    interrupt_sequence(b);
+}
+
+void linux_function_key(uint8_t b) {
+    state = State::ground;
+    if (b >= 'A' && b <= 'E') return emit_special(uint8_t(scan_f1 + b - 'A'));
+    if (b < 0x20 || b >= 0x7F) ground(b);
+}
+
+void escape(uint8_t b) {
+    if (b == '[') return begin_sequence(State::csi);
+    if (b == 'O') return begin_sequence(State::ss3);
+    emit_escape();
+    if (b == 27) return;  // this one waits in its turn
+    state = State::ground;
+    ground(b);
+}
+
+void utf8_continuation(uint8_t b) {
+    if ((b & 0xC0) != 0x80) return interrupt_sequence(b);
+    code_point = code_point << 6 | (b & 0x3F);
+    if (--continuations > 0) return;
+    state = State::ground;
+    bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
+    if (code_point >= least && code_point <= 0x10FFFF && !surrogate) character(code_point);
+}
+
+void utf8_lead(uint8_t b) {
+    if (b >= 0xC2 && b <= 0xDF) continuations = 1, least = 0x80, code_point = b & 0x1F;
+    else if (b >= 0xE0 && b <= 0xEF) continuations = 2, least = 0x800, code_point = b & 0x0F;
+    else if (b >= 0xF0 && b <= 0xF4) continuations = 3, least = 0x10000, code_point = b & 0x07;
+    else return;  // a stray continuation or a byte UTF-8 never uses
+    state = State::utf8;
+}
+
+void ground(uint8_t b) {
+    if (b == 27) {
+        state = State::escape;
+        return;
+    }
+    if (b < 0x80) return control_or_ascii(b);
+    if (utf8_input) return utf8_lead(b);
+    if (b >= 0xA0) character(b);  // Latin-1; 80h-9Fh are controls
+}
+
+void feed(uint8_t b) {
+    switch (state) {
+    case State::ground: return ground(b);
+    case State::escape: return escape(b);
+    case State::csi: return csi(b);
+    case State::ss3: return ss3(b);
+    case State::linux_function_key: return linux_function_key(b);
+    case State::utf8: return utf8_continuation(b);
+    }
+}
+
+}  // namespace
+
+namespace posix {
+
+void key_decoder_start(const KeyDecoderOutput& output, bool utf8) {
+    out = output;
+    utf8_input = utf8;
+    report_armed = false;
+    state = State::ground;
+}
+
+void key_decoder_feed(const uint8_t* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) feed(bytes[i]);
+}
+
+bool key_decoder_holding() { return state != State::ground; }
+
+void key_decoder_pause() {
+    if (state == State::escape) emit_escape();
+    state = State::ground;
+}
+
+void key_decoder_expect_report() { report_armed = true; }
+
+}  // namespace posix

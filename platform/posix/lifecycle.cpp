@@ -1,0 +1,23 @@
+// Power on and off: the devices come up terminal first, so that the sound
+// and printer parts can rely on its wake-up, and go down in the other order.
+
+#include <cstdlib>
+
+#include "platform/machine.h"
+#include "platform/posix/posix.h"
+
+namespace machine {
+
+void machine_start() {
+    posix::terminal_start();
+    posix::sound_start();
+}
+
+void dos_exit(int code) {
+    posix::sound_finish();
+    posix::printer_finish();
+    posix::terminal_finish();
+    std::exit(code);
+}
+
+}  // namespace machine

@@ -1,0 +1,338 @@
+#include "platform/posix/renderer.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/posix/cp437.h"
+
+namespace {
+
+using machine::Cell;
+constexpr int rows_max = machine::display_rows;
+constexpr int columns_max = machine::display_max_columns;
+
+// What the terminal shows, as far as we know.  Cells are kept as they look
+// (see appearance), by terminal row.
+struct Shown {
+    bool known = false;
+    Cell cells[rows_max][columns_max];
+    int row = -1, column = -1;  // the terminal's cursor; column -1 also after the last column (pending wrap)
+    int pen = -1;               // attribute whose colours are in force
+    int visible = -1;
+    int style = 0;  // DECSCUSR in force: 0 the terminal's own, 1 block, 3 underline
+    int top = 0;    // display row on the terminal's first row
+};
+
+Shown shown;
+posix::TerminalKind kind;
+int terminal_rows = rows_max, terminal_columns = columns_max;
+
+// Blank cells look alike whatever their foreground and blink.
+Cell appearance(Cell c) {
+    if (c.ch == 0 || c.ch == ' ') return {' ', uint8_t((c.attr & 0x70) | 0x07)};
+    return c;
+}
+bool operator==(Cell a, Cell b) { return a.ch == b.ch && a.attr == b.attr; }
+bool is_blank(Cell c) { return c.ch == ' '; }
+int background(int attr) { return attr >> 4 & 7; }
+
+// ---- colours ---------------------------------------------------------------
+
+constexpr int ansi_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Colours {
+    int fg, bg;  // SGR parameters; 39 and 49 the terminal's own
+    bool blink;
+};
+
+// Black is the terminal's own background and light grey on it its own
+// foreground, so that users' themes show through the usual screens.
+Colours colours(int attr) {
+    int fg = attr & 15, bg = background(attr);
+    Colours c;
+    c.bg = bg == 0 ? 49 : 40 + ansi_order[bg];
+    c.fg = bg == 0 && fg == 7 ? 39 : fg < 8 ? 30 + ansi_order[fg] : 90 + ansi_order[fg - 8];
+    c.blink = attr & 0x80;
+    return c;
+}
+
+void append_number(std::string& s, int n) { s += std::to_string(n); }
+
+std::string sgr_from_reset(const Colours& to) {
+    if (to.fg == 39 && to.bg == 49 && !to.blink) return "\x1b[m";
+    std::string s = "\x1b[0";
+    if (to.fg != 39) s += ';', append_number(s, to.fg);
+    if (to.bg != 49) s += ';', append_number(s, to.bg);
+    if (to.blink) s += ";5";
+    return s + 'm';
+}
+
+std::string sgr(int from, int to) {
+    if (from == to) return {};
+    Colours t = colours(to);
+    std::string reset = sgr_from_reset(t);
+    if (from < 0) return reset;
+    Colours f = colours(from);
+    std::string step = "\x1b[";
+    auto add = [&](int n) {
+        if (step.size() > 2) step += ';';
+        append_number(step, n);
+    };
+    if (f.fg != t.fg) add(t.fg);
+    if (f.bg != t.bg) add(t.bg);
+    if (f.blink != t.blink) add(t.blink ? 5 : 25);
+    if (step.size() == 2) return {};  // the same colours under another attribute
+    step += 'm';
+    return step.size() < reset.size() ? step : reset;
+}
+
+// The cheapest pen that paints a blank on this background.
+int pen_for_blank(int pen, int bg) {
+    if (pen >= 0 && background(pen) == bg) return pen;
+    int candidates[] = {bg << 4 | 7, pen >= 0 ? (pen & 0x8F) | bg << 4 : bg << 4 | 7};
+    return sgr(pen, candidates[0]).size() <= sgr(pen, candidates[1]).size() ? candidates[0] : candidates[1];
+}
+
+// ---- bytes -------------------------------------------------------------------
+
+std::string_view glyph(uint8_t code) {
+    static char ascii[256];
+    if (kind.utf8) return posix::cp437_utf8(code);
+    ascii[code] = posix::cp437_ascii(code);
+    return {&ascii[code], 1};
+}
+
+// What the bytes cost on the line: a translated LF is two.
+size_t cost(std::string_view bytes) {
+    size_t n = bytes.size();
+    if (kind.newline_returns) n += size_t(std::count(bytes.begin(), bytes.end(), '\n'));
+    return n;
+}
+
+std::string csi(int n, char final, int omitted = 1) {
+    std::string s = "\x1b[";
+    if (n != omitted) append_number(s, n);
+    return s + final;
+}
+
+std::string cursor_position(int row, int column) {
+    std::string s = "\x1b[";
+    if (row > 0) append_number(s, row + 1);
+    if (column > 0) s += ';', append_number(s, column + 1);
+    return s + 'H';
+}
+
+std::string horizontal(int from, int to) {
+    if (to > from) return csi(to - from, 'C');
+    if (to < from) return csi(from - to, 'D');
+    return {};
+}
+
+// Unchanged cells between the cursor and `column` written again, when the
+// pen in force shows them as they are; else nothing (empty and false).
+bool reprint(const Shown& s, int row, int column, std::string& bytes) {
+    for (int c = s.column; c < column; ++c) {
+        Cell cell = s.cells[row][c];
+        bool same_look = is_blank(cell) ? background(s.pen) == background(cell.attr) : cell.attr == s.pen;
+        if (s.pen < 0 || !same_look) return false;
+        bytes += glyph(cell.ch);
+    }
+    return true;
+}
+
+void go_to(Shown& s, int row, int column, std::string& out) {
+    if (s.row == row && s.column == column) return;
+    std::string best = cursor_position(row, column);
+    auto consider = [&](const std::string& candidate) {
+        if (cost(candidate) < cost(best)) best = candidate;
+    };
+    if (s.row >= 0) {
+        int down = row - s.row;
+        std::string feeds(size_t(std::max(down, 0)), '\n');
+        for (bool carriage_return : {false, true}) {
+            std::string start = carriage_return ? "\r" : "";
+            int from = carriage_return ? 0 : s.column;
+            // A translated LF starts with a CR, so it also ends a pending wrap.
+            if (down > 0 && kind.newline_returns) consider(start + feeds + horizontal(0, column));
+            if (from < 0) continue;
+            if (down == 0) consider(start + horizontal(from, column));
+            if (down > 0) consider(start + csi(down, 'B') + horizontal(from, column));
+            if (down > 0 && !kind.newline_returns) consider(start + feeds + horizontal(from, column));
+            if (down < 0) consider(start + csi(-down, 'A') + horizontal(from, column));
+        }
+        std::string again;
+        if (down == 0 && s.column >= 0 && s.column < column && reprint(s, row, column, again)) consider(again);
+    }
+    out += best;
+    s.row = row;
+    s.column = column;
+}
+
+void set_pen(Shown& s, int pen, std::string& out) {
+    out += sgr(s.pen, pen);
+    s.pen = pen;
+}
+
+void put(Shown& s, int row, int column, Cell cell, std::string& out) {
+    go_to(s, row, column, out);
+    set_pen(s, is_blank(cell) ? pen_for_blank(s.pen, background(cell.attr)) : cell.attr, out);
+    out += glyph(cell.ch);
+    s.cells[row][column] = cell;
+    s.column = column + 1 < terminal_columns ? column + 1 : -1;
+}
+
+void erase_to_end_of_line(Shown& s, int row, int column, std::string& out) {
+    go_to(s, row, column, out);
+    set_pen(s, pen_for_blank(s.pen, 0), out);
+    out += "\x1b[K";
+    for (int c = column; c < columns_max; ++c) s.cells[row][c] = {' ', 7};
+}
+
+void erase_screen(Shown& s, std::string& out) {
+    set_pen(s, pen_for_blank(s.pen, 0), out);
+    out += "\x1b[2J";
+    for (auto& row : s.cells)
+        for (Cell& c : row) c = {' ', 7};
+    s.known = true;
+}
+
+// ---- painting --------------------------------------------------------------------
+
+struct Target {
+    Cell cells[rows_max][columns_max];
+    int rows, columns;  // shown on the terminal
+};
+
+void paint_row(Shown& s, const Target& t, int row, std::string& out) {
+    const Cell* want = t.cells[row];
+    int tail = t.columns;  // from here on the row is blank on the terminal's own background
+    while (tail > 0 && want[tail - 1] == Cell{' ', 7}) --tail;
+    for (int c = 0; c < t.columns; ++c) {
+        if (want[c] == s.cells[row][c]) continue;
+        if (c >= tail) {
+            // The rest is blank: erase it with EL or write the spaces, whichever is shorter.
+            int last = t.columns - 1;
+            while (want[last] == s.cells[row][last]) --last;
+            Shown spaces = s;
+            std::string written;
+            for (int d = c; d <= last; ++d)
+                if (!(want[d] == spaces.cells[row][d])) put(spaces, row, d, want[d], written);
+            Shown erased = s;
+            std::string erasing;
+            erase_to_end_of_line(erased, row, c, erasing);
+            bool erase = cost(erasing) <= cost(written);
+            s = erase ? erased : spaces;
+            out += erase ? erasing : written;
+            return;
+        }
+        put(s, row, c, want[c], out);
+    }
+}
+
+void paint(Shown& s, const Target& t, std::string& out) {
+    for (int row = 0; row < t.rows; ++row) paint_row(s, t, row, out);
+}
+
+int cursor_style(uint16_t shape) {
+    shape &= uint16_t(~machine::cursor_hidden);
+    if (shape == posix::cursor_shape_default) return 0;
+    return (shape >> 8 & 0x1F) <= 2 ? 1 : 3;  // blinking block, blinking underline
+}
+
+bool cursor_shown(const posix::Picture& p) { return (p.cursor_shape & machine::cursor_hidden) == 0; }
+
+void hide_cursor(Shown& s, const posix::Picture& p, std::string& out) {
+    if (cursor_shown(p) || s.visible == 0) return;
+    out += "\x1b[?25l";
+    s.visible = 0;
+}
+
+void place_cursor(Shown& s, const posix::Picture& p, const Target& t, std::string& out) {
+    if (!cursor_shown(p)) return;
+    int row = std::clamp(p.cursor_row - s.top, 0, t.rows - 1);
+    int column = std::clamp(p.cursor_column, 0, t.columns - 1);
+    go_to(s, row, column, out);
+    int style = cursor_style(p.cursor_shape);
+    if (style != s.style) {
+        out += csi(style, ' ', -1) + 'q';
+        s.style = style;
+    }
+    if (s.visible != 1) out += "\x1b[?25h";
+    s.visible = 1;
+}
+
+// The display row on the terminal's first row: where it was, unless the
+// cursor has left the rows shown.
+int window_top(const posix::Picture& p, int rows) {
+    if (rows >= rows_max) return 0;
+    int cursor = std::clamp(p.cursor_row, 0, rows_max - 1);
+    int top = std::clamp(shown.top, 0, rows_max - rows);
+    if (cursor < top) top = cursor;
+    if (cursor >= top + rows) top = cursor - rows + 1;
+    return top;
+}
+
+}  // namespace
+
+namespace posix {
+
+void renderer_reset(const TerminalKind& k, int rows, int columns) {
+    kind = k;
+    shown = Shown{};
+    renderer_resize(rows, columns);
+}
+
+void renderer_resize(int rows, int columns) {
+    terminal_rows = std::max(rows, 1);
+    terminal_columns = std::max(columns, 1);
+    renderer_forget();
+}
+
+void renderer_forget() {
+    shown.known = false;
+    shown.row = shown.column = -1;
+    shown.pen = -1;
+    shown.visible = -1;
+}
+
+std::string renderer_draw(const Picture& p) {
+    static Target t;
+    t.rows = std::min(terminal_rows, rows_max);
+    t.columns = std::min({p.columns, terminal_columns, columns_max});
+    int top = window_top(p, t.rows);
+    for (int row = 0; row < t.rows; ++row)
+        for (int c = 0; c < t.columns; ++c) t.cells[row][c] = appearance(p.cells[(top + row) * p.columns + c]);
+
+    // From what is shown, and from an erased screen; the shorter wins.
+    static Shown changed, fresh;
+    std::string changes, repaint;
+    bool incremental = shown.known && shown.top == top;
+    if (incremental) {
+        changed = shown;
+        hide_cursor(changed, p, changes);
+        paint(changed, t, changes);
+        place_cursor(changed, p, t, changes);
+    }
+    fresh = shown;
+    fresh.top = top;
+    hide_cursor(fresh, p, repaint);
+    erase_screen(fresh, repaint);
+    paint(fresh, t, repaint);
+    place_cursor(fresh, p, t, repaint);
+    if (incremental && cost(changes) <= cost(repaint)) {
+        shown = changed;
+        return changes;
+    }
+    shown = fresh;
+    return repaint;
+}
+
+std::string renderer_release() {
+    std::string bytes = sgr(shown.pen, 7);
+    shown.pen = 7;
+    return bytes;
+}
+
+bool renderer_style_changed() { return shown.style != 0; }
+
+}  // namespace posix

@@ -1,0 +1,45 @@
+// Display memory onto a terminal: remembers what the terminal shows and
+// gives the shortest bytes it finds that bring it to a new picture of the
+// display (ECMA-48 / xterm sequences).  No I/O: the caller writes the bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace posix {
+
+struct Picture {
+    const machine::Cell* cells;  // display_rows rows of `columns` cells
+    int columns;                 // 40 or 80
+    int cursor_row, cursor_column;  // 0-based
+    uint16_t cursor_shape;          // the BIOS's CX; cursor_hidden switches it off
+};
+
+// The start-up shape: the cursor in the terminal's own style.
+constexpr uint16_t cursor_shape_default = 0x0607;
+
+struct TerminalKind {
+    bool utf8;             // else the glyphs' ASCII look-alikes
+    bool newline_returns;  // LF goes to column 1 (ONLCR) and costs 2 bytes
+};
+
+// What the terminal shows is unknown: the next draw paints everything.
+void renderer_reset(const TerminalKind& kind, int rows, int columns);
+void renderer_resize(int rows, int columns);  // and paint everything again
+void renderer_forget();                       // the terminal was drawn on by others
+
+// The bytes from what the terminal shows to `picture`; afterwards the
+// terminal is taken to show it.  Nothing when it already does.
+std::string renderer_draw(const Picture& picture);
+
+// The bytes that put the terminal's own colours back, for whoever writes
+// after us; the terminal is then taken to be in them.
+std::string renderer_release();
+
+// A cursor style other than the terminal's own has been set and is still
+// in force: whoever hands the terminal back must reset it.
+bool renderer_style_changed();
+
+}  // namespace posix

@@ -1,0 +1,508 @@
+// The PC's display, keyboard and halt on a POSIX terminal.  Display memory
+// is ours; each flush hands it to the renderer and writes what it returns
+// in one write.  The keyboard is standard input in raw mode, decoded into
+// key events; a halt sleeps in poll on it, on a pipe that the signal
+// handlers write and on the eventfd of wake_main.
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/posix.h"
+#include "platform/posix/renderer.h"
+
+namespace {
+
+using machine::Cell;
+using machine::KeyEvent;
+
+constexpr int input_fd = 0, output_fd = 1;
+constexpr int64_t escape_pause_ms = 40;
+constexpr int64_t report_wait_ms = 250;
+constexpr int64_t stuck_output_ms = 2000;
+constexpr int64_t clock_tick_ms = 55;
+constexpr size_t key_capacity = 4096;
+constexpr uint8_t quit_key = 0x1C;  // Ctrl+\, the terminal's Ctrl+Break
+
+// ---- display --------------------------------------------------------------
+
+constexpr int cell_count = machine::display_rows * machine::display_max_columns;
+
+int mode = 3;
+int width = 80;
+Cell cells[cell_count];
+int cursor_row, cursor_column;
+uint16_t cursor_shape = posix::cursor_shape_default;
+
+// Display memory holds this where the terminal shows what someone else left
+// (the shell before us, a launched command): nothing this system writes,
+// so the first store of the run-time tells that it has drawn.
+constexpr Cell not_ours = {0, 0};
+bool untouched = true;
+
+bool output_terminal;
+bool started, finished;
+
+// ---- keyboard -------------------------------------------------------------
+
+KeyEvent keys[key_capacity];
+size_t key_first, key_count;
+bool input_terminal;
+bool input_open = true;
+int64_t last_byte_ms;  // when the decoder last got a byte
+bool report_seen;
+
+std::atomic<machine::BreakHook> break_hook{nullptr};
+bool break_owed;  // the input ended while nobody listened
+
+// ---- terminal mode and signals ----------------------------------------------
+
+termios user_mode;
+volatile sig_atomic_t raw_mode_on;
+volatile sig_atomic_t terminal_gone;  // hung up or unwritable: nothing more is drawn
+volatile sig_atomic_t style_set;      // a cursor style of ours is in force
+volatile sig_atomic_t resized, continued;
+int signal_pipe[2] = {-1, -1};
+int wake_fd = -1;
+
+int64_t now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// ---- the terminal's mode ------------------------------------------------------
+
+void enter_raw_mode() {
+    if (!input_terminal) return;
+    termios raw = user_mode;
+    raw.c_lflag &= tcflag_t(~(ECHO | ECHONL | ICANON | IEXTEN));
+    raw.c_lflag |= ISIG;
+    raw.c_iflag &= tcflag_t(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+    raw.c_oflag |= OPOST | ONLCR;
+    raw.c_oflag &= tcflag_t(~(OCRNL | ONOCR | ONLRET));
+    raw.c_cc[VMIN] = 0;  // a read never waits: poll does the waiting
+    raw.c_cc[VTIME] = 0;
+    raw.c_cc[VQUIT] = quit_key;
+    raw.c_cc[VINTR] = _POSIX_VDISABLE;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+    raw.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+    // Not TCSAFLUSH: keys typed ahead stay keys.
+    if (tcsetattr(input_fd, TCSANOW, &raw) == 0) raw_mode_on = 1;
+}
+
+void leave_raw_mode() {
+    if (!raw_mode_on) return;
+    tcsetattr(input_fd, terminal_gone ? TCSANOW : TCSADRAIN, &user_mode);
+    raw_mode_on = 0;
+}
+
+// From a signal handler or an exit path: nothing but async-signal-safe calls.
+void restore_in_haste() {
+    if (output_terminal && !terminal_gone && started && !finished) {
+        static const char plain[] = "\x1b[m\x1b[?25h";
+        static const char with_style[] = "\x1b[m\x1b[?25h\x1b[0 q";
+        if (style_set) (void)!write(output_fd, with_style, sizeof with_style - 1);
+        else (void)!write(output_fd, plain, sizeof plain - 1);
+    }
+    if (raw_mode_on) tcsetattr(input_fd, TCSANOW, &user_mode);
+    raw_mode_on = 0;
+}
+
+// ---- output -------------------------------------------------------------------
+
+// One write; a partial one (a full terminal) is finished, but the terminal
+// going away ends all drawing, and one that takes nothing for long enough
+// loses this picture: it is painted whole at the next flush.
+void write_out(const std::string& bytes) {
+    size_t done = 0;
+    int64_t waited_since = -1;
+    while (done < bytes.size() && !terminal_gone) {
+        ssize_t n = write(output_fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += size_t(n);
+            waited_since = -1;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (waited_since < 0) waited_since = now_ms();
+            int64_t left = waited_since + stuck_output_ms - now_ms();
+            pollfd p{output_fd, POLLOUT, 0};
+            if (left > 0 && poll(&p, 1, int(left)) >= 0) continue;
+            posix::renderer_forget();
+            return;
+        }
+        terminal_gone = 1;  // EIO, EPIPE, or a descriptor that is not there
+    }
+}
+
+void terminal_size(int& rows, int& columns) {
+    rows = machine::display_rows;
+    columns = machine::display_max_columns;
+    winsize ws{};
+    if (output_terminal && ioctl(output_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        rows = ws.ws_row;
+        columns = ws.ws_col;
+    }
+}
+
+bool output_translates_newline() {
+    termios t;
+    return output_terminal && tcgetattr(output_fd, &t) == 0 && (t.c_oflag & OPOST) && (t.c_oflag & ONLCR);
+}
+
+bool locale_is_utf8() {
+    const char* before = std::setlocale(LC_CTYPE, nullptr);
+    std::string saved = before != nullptr ? before : "C";
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        const char* codeset = nl_langinfo(CODESET);
+        utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return utf8;
+}
+
+posix::Picture picture(bool handing_over) {
+    uint16_t shape = handing_over ? posix::cursor_shape_default : cursor_shape;
+    return {cells, width, cursor_row, cursor_column, shape};
+}
+
+void apply_signals() {
+    if (continued) {
+        continued = 0;
+        if (raw_mode_on) enter_raw_mode();  // the shell may have reset it
+        posix::renderer_forget();
+    }
+    if (resized) {
+        resized = 0;
+        int rows, columns;
+        terminal_size(rows, columns);
+        posix::renderer_resize(rows, columns);
+    }
+}
+
+bool still_untouched() {
+    if (!untouched) return false;
+    for (const Cell& c : cells)
+        if (c.ch != not_ours.ch || c.attr != not_ours.attr) return untouched = false;
+    return true;
+}
+
+void flush(bool handing_over) {
+    if (!started || finished) return;
+    apply_signals();
+    if (terminal_gone || still_untouched()) return;
+    std::string bytes = posix::renderer_draw(picture(handing_over));
+    if (handing_over) bytes += posix::renderer_release();
+    write_out(bytes);
+    style_set = posix::renderer_style_changed();
+}
+
+// ---- input --------------------------------------------------------------------
+
+void push_key(KeyEvent k) {
+    if (key_count == key_capacity) return;  // reading stops before this can happen
+    keys[(key_first + key_count++) % key_capacity] = k;
+}
+
+void request_break() {
+    if (machine::BreakHook hook = break_hook.load()) hook();
+}
+
+void cursor_report(int row, int column) {
+    report_seen = true;
+    if (!started) {
+        cursor_row = row < 1 ? 0 : row > machine::display_rows ? machine::display_rows - 1 : row - 1;
+        cursor_column = column < 1 ? 0 : column > width ? width - 1 : column - 1;
+    }
+}
+
+void end_of_input() {
+    input_open = false;
+    posix::key_decoder_pause();
+    if (break_hook.load() != nullptr) request_break();
+    else break_owed = true;
+}
+
+// What standard input has ready, without waiting.  Each byte makes at most
+// two keys (Esc and the key after it), so no more is read than fits.
+bool read_input() {
+    if (!input_open) return false;
+    size_t room = key_capacity - key_count;
+    if (room < 3) return false;
+    uint8_t buffer[1024];
+    size_t most = std::min(sizeof buffer, (room - 1) / 2);
+
+    pollfd p{input_fd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & POLLNVAL) {
+        end_of_input();
+        return false;
+    }
+    ssize_t n = read(input_fd, buffer, most);
+    if (n > 0) {
+        posix::key_decoder_feed(buffer, size_t(n));
+        last_byte_ms = now_ms();
+        return true;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    // A terminal in our mode reads 0 bytes when there are none; only a
+    // hangup ends it.  Anything else reads 0 at its end.
+    if (n == 0 && input_terminal && !(p.revents & (POLLHUP | POLLERR))) return false;
+    end_of_input();
+    return false;
+}
+
+// A lone Esc (or a cut sequence) once nothing has followed for a while.
+// The time left until then, or -1 when nothing waits.
+int64_t settle_pause() {
+    if (!posix::key_decoder_holding()) return -1;
+    int64_t left = last_byte_ms + escape_pause_ms - now_ms();
+    if (left > 0) return left;
+    posix::key_decoder_pause();
+    return -1;
+}
+
+void drain(int fd) {
+    char sink[64];
+    while (fd >= 0 && read(fd, sink, sizeof sink) > 0) {
+    }
+}
+
+// The answer to DSR, for a short while; keys typed meanwhile are kept.
+void ask_cursor_position() {
+    static const char ask[] = "\x1b[6n";
+    posix::key_decoder_expect_report();
+    write_out(std::string(ask, sizeof ask - 1));
+    int64_t deadline = now_ms() + report_wait_ms;
+    while (!report_seen && input_open && !terminal_gone) {
+        int64_t left = deadline - now_ms();
+        if (left <= 0) break;
+        pollfd p{input_fd, POLLIN, 0};
+        if (poll(&p, 1, int(left)) > 0) read_input();
+    }
+}
+
+bool same_terminal() {
+    struct stat in {}, out {};
+    return fstat(input_fd, &in) == 0 && fstat(output_fd, &out) == 0 && in.st_rdev == out.st_rdev;
+}
+
+// ---- signals ------------------------------------------------------------------
+
+void poke() {
+    int saved = errno;
+    if (signal_pipe[1] >= 0) (void)!write(signal_pipe[1], "", 1);
+    errno = saved;
+}
+
+void on_break_signal(int) {
+    request_break();
+    poke();
+}
+
+void on_hangup(int) {
+    terminal_gone = 1;
+    request_break();
+    poke();
+}
+
+void on_resize(int) {
+    resized = 1;
+    poke();
+}
+
+void on_continue(int) {
+    continued = 1;
+    poke();
+}
+
+void on_broken_pipe(int) {}  // the write then fails with EPIPE
+
+void on_fatal(int sig) {
+    restore_in_haste();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Handlers rather than SIG_IGN, so that a launched program gets the
+// default dispositions back at exec.
+void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction a {};
+    a.sa_handler = handler;
+    sigemptyset(&a.sa_mask);
+    a.sa_flags = flags;
+    sigaction(sig, &a, nullptr);
+}
+
+void install_signal_handlers() {
+    for (int sig : {SIGQUIT, SIGINT, SIGTERM}) install(sig, on_break_signal, SA_RESTART);
+    install(SIGHUP, on_hangup, SA_RESTART);
+    install(SIGWINCH, on_resize, SA_RESTART);
+    install(SIGCONT, on_continue, SA_RESTART);
+    install(SIGPIPE, on_broken_pipe, SA_RESTART);
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) install(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
+}
+
+void at_exit() {
+    if (started && !finished) posix::terminal_finish();
+    restore_in_haste();
+}
+
+}  // namespace
+
+namespace posix {
+
+void terminal_start() {
+    if (started) return;
+    for (Cell& c : cells) c = not_ours;
+    input_terminal = isatty(input_fd) && tcgetattr(input_fd, &user_mode) == 0;
+    output_terminal = isatty(output_fd);
+    if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) signal_pipe[0] = signal_pipe[1] = -1;
+    wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    install_signal_handlers();
+    std::atexit(at_exit);
+
+    int rows, columns;
+    terminal_size(rows, columns);
+    mode = columns >= machine::display_max_columns ? 3 : 1;
+    width = mode == 3 ? 80 : 40;
+    bool utf8 = locale_is_utf8();
+    key_decoder_start({push_key, request_break, cursor_report}, utf8);
+    enter_raw_mode();
+    renderer_reset({utf8, output_translates_newline()}, rows, columns);
+
+    cursor_row = cursor_column = 0;
+    if (input_terminal && output_terminal && same_terminal()) ask_cursor_position();
+    started = true;
+}
+
+void terminal_hand_over() {
+    flush(true);
+    leave_raw_mode();
+}
+
+void terminal_take_back() {
+    enter_raw_mode();
+    for (Cell& c : cells) c = not_ours;  // what the command left is on the terminal now
+    untouched = true;
+    renderer_forget();
+}
+
+void terminal_finish() {
+    if (!started || finished) return;
+    flush(true);
+    leave_raw_mode();
+    finished = true;
+}
+
+void wake_main() {
+    int saved = errno;
+    uint64_t one = 1;
+    if (wake_fd >= 0) (void)!write(wake_fd, &one, sizeof one);
+    errno = saved;
+}
+
+void display_flush() { flush(false); }
+
+}  // namespace posix
+
+namespace machine {
+
+int display_mode() { return mode; }
+
+void display_set_mode(int new_mode) {
+    mode = new_mode;
+    width = mode == 0 || mode == 1 ? 40 : 80;
+    for (Cell& c : cells) c = {' ', 7};
+    cursor_row = cursor_column = 0;
+    cursor_shape = posix::cursor_shape_default;
+}
+
+Cell* display_cells() { return cells; }
+
+void display_cursor(int& row, int& column) {
+    row = cursor_row;
+    column = cursor_column;
+}
+
+void display_set_cursor(int row, int column) {
+    cursor_row = row < 0 ? 0 : row >= display_rows ? display_rows - 1 : row;
+    cursor_column = column < 0 ? 0 : column >= width ? width - 1 : column;
+}
+
+uint16_t display_cursor_shape() { return cursor_shape; }
+void display_set_cursor_shape(uint16_t shape) { cursor_shape = shape; }
+
+bool key_waiting() {
+    if (key_count == 0) read_input();
+    settle_pause();
+    return key_count > 0;
+}
+
+KeyEvent key_read() {
+    while (!key_waiting()) cpu_halt();
+    KeyEvent k = keys[key_first];
+    key_first = (key_first + 1) % key_capacity;
+    --key_count;
+    return k;
+}
+
+// Also what the terminal has ready but we have not read; a bounded number
+// of reads, so that endless input cannot keep us here.
+void key_discard_all() {
+    for (int reads = 0; reads < 64; ++reads) {
+        key_first = key_count = 0;
+        if (!read_input()) break;
+    }
+    key_first = key_count = 0;
+}
+
+void keyboard_set_break_hook(BreakHook hook) {
+    break_hook.store(hook);
+    if (hook != nullptr && break_owed) {
+        break_owed = false;
+        hook();
+    }
+}
+
+void cpu_halt() {
+    posix::display_flush();
+    posix::printer_end_job();
+    pollfd fds[3];
+    nfds_t n = 0;
+    bool watch_input = input_open && key_capacity - key_count >= 3;
+    if (watch_input) fds[n++] = {input_fd, POLLIN, 0};
+    if (signal_pipe[0] >= 0) fds[n++] = {signal_pipe[0], POLLIN, 0};
+    if (wake_fd >= 0) fds[n++] = {wake_fd, POLLIN, 0};
+    int64_t left = settle_pause();
+    if (n == 0 && left < 0) left = clock_tick_ms;  // nothing to wake us: never sleep for ever
+    poll(fds, n, left < 0 ? -1 : int(left));
+    drain(signal_pipe[0]);
+    drain(wake_fd);
+    if (watch_input && fds[0].revents != 0) read_input();
+    settle_pause();
+}
+
+}  // namespace machine
