@@ -52,7 +52,7 @@ static bool read_raw_line(std::istream& file, std::string& line, uint64_t& consu
             }
             break;
         }
-        line.push_back(static_cast<char>(c));
+        if (line.size() <= longest_line) line.push_back(static_cast<char>(c));
     }
     return consumed > 0;
 }

@@ -72,8 +72,15 @@ static void builtin_set(std::string_view tail) {
     case SetCommand::list:
         for (const std::string& entry : env_entries()) write_out(entry + "\n");
         break;
-    case SetCommand::assign: env_set(set.name, set.value); break;
-    case SetCommand::remove: env_remove(set.name); break;
+    case SetCommand::assign:
+    case SetCommand::remove:
+        if (set.name.find('\0') != std::string::npos)
+            fail("Syntax error");  // the name would be cut short
+        else if (set.kind == SetCommand::assign)
+            env_set(set.name, set.value);
+        else
+            env_remove(set.name);
+        break;
     case SetCommand::syntax_error: fail("Syntax error"); break;
     }
 }

@@ -193,6 +193,10 @@ void builtin_copy(std::string_view tail) {
         return;
     }
     const CopyCommand& command = parsed.command;
+    if (command.destination.find('\0') != std::string::npos) {
+        fail("File creation error");
+        return;
+    }
     if (has_drive(command.destination)) {
         fail("Invalid drive specification");
         return;

@@ -52,6 +52,9 @@ static std::optional<std::string> entry_in(const std::string& folder, std::strin
 }
 
 std::string resolve_path(std::string_view typed) {
+    // A zero byte would cut the name short in every call below: such a name
+    // is no file at all (the empty path never exists and cannot be made).
+    if (typed.find('\0') != std::string_view::npos) return {};
     std::string name = dos_slashes_to_posix(typed);
     std::string resolved;
     size_t start = 0;
@@ -78,6 +81,7 @@ std::string resolve_path(std::string_view typed) {
 }
 
 std::vector<std::string> match_files(std::string_view pattern) {
+    if (pattern.find('\0') != std::string_view::npos) return {};
     std::string name = dos_slashes_to_posix(pattern);
     size_t slash = name.rfind('/');
     std::string folder = slash == std::string::npos ? "" : resolve_path(name.substr(0, slash + 1));
@@ -112,7 +116,7 @@ static Found found_in(const std::string& folder, std::string_view name) {
 
 Found find_command(std::string_view word) {
     std::string name = dos_slashes_to_posix(word);
-    if (name.empty()) return {Found::none, {}};
+    if (name.empty() || name.find('\0') != std::string::npos) return {Found::none, {}};
     size_t slash = name.rfind('/');
     if (slash != std::string::npos) {
         if (slash + 1 == name.size()) return {Found::none, {}};

@@ -178,10 +178,18 @@ static void run_line(std::string_view text) {
 
 static std::optional<std::string> lookup(std::string_view name) { return env_get(name); }
 
-void run_typed_line(std::string_view line) { run_line(expand_typed_line(line, lookup)); }
+static bool too_long(std::string_view line) {
+    if (line.size() <= longest_line) return false;
+    fail("Line too long");
+    return true;
+}
+
+void run_typed_line(std::string_view line) {
+    if (!too_long(line)) run_line(expand_typed_line(line, lookup));
+}
 
 void run_batch_text(std::string_view line) {
-    if (label_of(line)) return;
+    if (label_of(line) || too_long(line)) return;
     std::string expanded = expand_batch_line(line, batch_params(), lookup);
     LineHead head = strip_at(expanded);
     if (head.rest.empty()) return;

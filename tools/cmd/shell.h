@@ -12,6 +12,9 @@
 namespace cmd {
 
 // ---- interp.cpp: running lines --------------------------------------------
+// A longer line is refused whole rather than run cut short.  Readers keep
+// one byte more than this of such a line so that it shows.
+constexpr size_t longest_line = 32768;
 void run_typed_line(std::string_view line);  // a /C line or one typed at the prompt
 void run_batch_text(std::string_view line);  // a batch file's line, %-expanded, echoed
 // One command (no |), its own redirections applied; as_call: a batch file it

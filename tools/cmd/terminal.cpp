@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -21,6 +22,7 @@ static int terminal = -1;               // the controlling terminal
 static struct termios raw_saved;        // the mode to put back while raw is on
 static volatile sig_atomic_t raw_fd = -1;
 static std::string input_buffer;        // bytes read past the end of a line
+static bool overlong = false;           // input_buffer holds the start of a too long line
 
 static int wake[2] = {-1, -1};         // the break handler's self-pipe
 
@@ -128,6 +130,7 @@ int read_key(int fd) {
         keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
         keys.c_cc[VMIN] = 1;
         keys.c_cc[VTIME] = 0;
+        keys.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl+Z is a key here; Ctrl+C and Ctrl+\ still break
         raw_fd = fd;
         tcsetattr(fd, TCSANOW, &keys);
     }
@@ -182,15 +185,24 @@ bool ask_terminate_batch() {
 
 std::optional<std::string> read_line() {
     for (;;) {
-        size_t end = input_buffer.find_first_of("\n");
+        // Of a line too long to run only enough is kept to tell it is one,
+        // even with its CR taken off.
+        constexpr size_t kept = longest_line + 2;
+        size_t end = input_buffer.find('\n', overlong ? kept : 0);
         if (end != std::string::npos) {
-            std::string line = input_buffer.substr(0, end);
+            std::string line = input_buffer.substr(0, std::min(end, kept));
             input_buffer.erase(0, end + 1);
+            overlong = false;
             if (!line.empty() && line.back() == '\r') line.pop_back();
             return line;
         }
+        if (input_buffer.size() > kept) {
+            input_buffer.resize(kept);
+            overlong = true;
+        }
         if (!wait_readable(0)) {
             input_buffer.clear();
+            overlong = false;
             return std::string();
         }
         char chunk[4096];
@@ -209,6 +221,7 @@ std::optional<std::string> read_line() {
         if (input_buffer.empty()) return std::nullopt;
         std::string line = std::move(input_buffer);
         input_buffer.clear();
+        overlong = false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return line;
     }

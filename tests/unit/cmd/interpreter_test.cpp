@@ -408,6 +408,35 @@ TEST_F(Interpreter, LongLinesAndBinaryBytesDoNotBreakIt) {
     EXPECT_TRUE(result.out.ends_with("end\n")) << result.out;
 }
 
+TEST_F(Interpreter, AZeroByteNeverCutsANameShort) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"sh\0junk -c \"echo ran\""s, "Bad command or file name\n"},
+        {"echo hi > out\0.txt"s, "File creation error\n"},
+        {"type out\0.txt"s, "File not found\n"},
+        {"copy test.bat out\0/"s, "File creation error\n"},
+        {"set OUT\0X=1"s, "Syntax error\n"},
+    };
+    for (const auto& [text, message] : cases) {
+        Outcome result = batch("@echo off\n" + text + "\necho %OUT%.\n");
+        EXPECT_EQ(result.out, ".\n") << text;
+        EXPECT_EQ(result.err, message) << text;
+        EXPECT_FALSE(fs::exists(fs::path(dir) / "out")) << text;
+    }
+}
+
+TEST_F(Interpreter, LinesTooLongToRunAreRefusedWhole) {
+    std::string kept(30000, 'k'), refused(40000, 'r');
+    Outcome result = batch("@echo off\necho " + kept + "\necho " + refused + " > made.txt\necho next\n");
+    EXPECT_EQ(result.out, kept + "\nnext\n");
+    EXPECT_EQ(result.err, "Line too long\n");
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "made.txt"));
+    Outcome typed = run_cmd({}, environment(), dir, "echo " + refused + "\r\necho " + kept + "\r\n");
+    EXPECT_EQ(typed.err, "Line too long\n");
+    EXPECT_NE(typed.out.find(kept + "\n"), std::string::npos);
+    EXPECT_EQ(typed.out.find("rrr"), std::string::npos);
+}
+
 TEST_F(Interpreter, WithoutPathOnlyTheCurrentFolderIsSearched) {
     write("here.bat", "@echo here\n");
     write("test.bat", "@echo off\nsh -c \"exit 0\"\nhere\n");
