@@ -1,0 +1,338 @@
+// The menu program's spine in a real terminal: the intro screen, the menu,
+// the line editor's echo, the error report, and the ways it ends early.
+
+#include <csignal>
+#include <fstream>
+#include <memory>
+#include <regex>
+
+#include "harness.h"
+
+namespace {
+
+using e2e::Session;
+
+const std::string intro_prompt = "                                PRESS ENTER TO START ";
+const std::string menu_title = "                            S T A T E      M E N U";
+const std::string menu_prompt = "                              SELECT A STATE ";
+constexpr int intro_typing_column = 54;
+constexpr int menu_typing_column = 46;
+
+// Row and text of the intro; rows 11 and 13, the support line's number
+// and town, are checked by their form only.
+const std::pair<int, std::string> intro_rows[] = {
+    {6, "        This program was written by Tavo Kesk for Morva Systems, Inc."},
+    {7, "        It is released for general use.  Any problems should be reported"},
+    {8, "        by contacting Tavo Kesk C/O:"},
+    {10, "                                  R/K VANT   BBS"},
+    {12, "                                  300/9600 - 8N1"},
+    {15, "        This Television Station Database is for general information.  It"},
+    {16, "        is written in state files.  The files can be updated as stations"},
+    {17, "        change by editing the proper state file."},
+    {19, "        You can print a page while you view the page by using the  [ P ]"},
+    {20, "        key to print the screen or enter [ 52 ] at the Main Menu to print"},
+    {21, "        all the states in order.  Please be aware that the entire list is"},
+    {22, "        32 pages long."},
+};
+const std::regex intro_number_row("^ {34}\\S.*$");
+const std::regex intro_town_row("^ {33}\\S.*, \\S.*$");
+
+const std::string menu_rows[] = {
+    "   1  = Alabama               19 = Louisiana             37 = Oklahoma",
+    "   2  = Alaska                20 = Maine                 38 = Oregon",
+    "   3  = Arizona               21 = Maryland              39 = Pennsylvania",
+    "   4  = Arkansas              22 = Massachusetts         40 = Rhode Island",
+    "   5  = California            23 = Michigan              41 = South Carolina",
+    "   6  = Colorado              24 = Minnesota             42 = South Dakota",
+    "   7  = Connecticut           25 = Mississippi           43 = Tennessee",
+    "   8  = Delaware              26 = Missouri              44 = Texas",
+    "   9  = Dist. of Columbia     27 = Montana               45 = Utah",
+    "   10 = Florida               28 = Nebraska              46 = Vermont",
+    "   11 = Georgia               29 = Nevada                47 = Virginia",
+    "   12 = Hawaii                30 = New Hampshire         48 = Washington",
+    "   13 = Idaho                 31 = New Jersey            49 = West Virginia",
+    "   14 = Illinois              32 = New Mexico            50 = Wisconsin",
+    "   15 = Indiana               33 = New York              51 = Wyoming",
+    "   16 = Iowa                  34 = North Carolina        52 = Print All States",
+    "   17 = Kansas                35 = North Dakota          53 = Exit to DOS",
+    "   18 = Kentucky              36 = Ohio",
+};
+
+std::string trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// The intro with its prompt on row 24, every other row empty.
+testing::AssertionResult intro_shown(const std::vector<std::string>& screen) {
+    std::vector<std::string> expected(25);
+    for (const auto& [r, text] : intro_rows) expected[r - 1] = text;
+    expected[23] = trimmed(intro_prompt);
+    std::vector<std::string> got = screen;
+    for (auto [r, form] : {std::pair{11, &intro_number_row}, std::pair{13, &intro_town_row}}) {
+        std::string& row = got[r - 1];
+        if (!std::regex_match(row, *form)) return testing::AssertionFailure() << "row " << r << ": \"" << row << "\"";
+        row.clear();
+    }
+    for (int r = 1; r <= 25; ++r)
+        if (got[r - 1] != expected[r - 1])
+            return testing::AssertionFailure() << "row " << r << ": \"" << got[r - 1] << "\", expected \""
+                                               << expected[r - 1] << "\"";
+    return testing::AssertionSuccess();
+}
+
+// The menu with `typed` after its prompt.
+testing::AssertionResult menu_shown(const std::vector<std::string>& screen, const std::string& typed = "") {
+    std::vector<std::string> expected(25);
+    expected[1] = menu_title;
+    for (int i = 0; i < 18; ++i) expected[3 + i] = menu_rows[i];
+    expected[22] = trimmed(menu_prompt + typed);
+    for (int r = 1; r <= 25; ++r)
+        if (screen[r - 1] != expected[r - 1])
+            return testing::AssertionFailure() << "row " << r << ": \"" << screen[r - 1] << "\", expected \""
+                                               << expected[r - 1] << "\"";
+    return testing::AssertionSuccess();
+}
+
+// The number the error report gives the intro prompt's call: its line.
+int intro_prompt_call_line() {
+    std::ifstream source(e2e::source_path("app/station_menu.cpp"));
+    std::string line;
+    for (int n = 1; std::getline(source, line); ++n)
+        if (line.find("input_number(intro_prompt)") != std::string::npos) return n;
+    return -1;
+}
+
+class Spine : public testing::Test {
+protected:
+    void start(bool stdin_from_pipe = false) {
+        e2e::Launch launch = e2e::program_launch("kavorn", dir.path());
+        launch.stdin_from_pipe = stdin_from_pipe;
+        s = std::make_unique<Session>(launch);
+    }
+
+    // The intro is drawn and waits at its prompt.
+    testing::AssertionResult at_intro_prompt() {
+        return s->wait_until(
+            [&] {
+                return s->cursor_row() == 24 && s->cursor_column() == intro_typing_column && s->cursor_visible() &&
+                       s->row(22) == intro_rows[std::size(intro_rows) - 1].second;
+            },
+            "the intro prompt");
+    }
+
+    testing::AssertionResult at_menu_prompt(const std::string& typed = "") {
+        int column = menu_typing_column + static_cast<int>(typed.size());
+        return s->wait_until(
+            [&] {
+                return s->cursor_row() == 23 && s->cursor_column() == column && s->cursor_visible() &&
+                       s->row(23) == trimmed(menu_prompt + typed) && s->row(21) == menu_rows[17];
+            },
+            "the menu prompt with \"" + typed + "\" typed");
+    }
+
+    void reach_menu() {
+        ASSERT_TRUE(at_intro_prompt());
+        s->press("Enter");
+        ASSERT_TRUE(at_menu_prompt());
+    }
+
+    testing::AssertionResult mode_restored() {
+        if (s->mode_now() == s->mode_before()) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "terminal mode left changed: "
+                                           << e2e::mode_difference(s->mode_before(), s->mode_now());
+    }
+
+    e2e::TempDir dir;
+    std::unique_ptr<Session> s;
+};
+
+TEST_F(Spine, IntroScreenExactly) {
+    start();
+    ASSERT_TRUE(at_intro_prompt());
+    EXPECT_TRUE(intro_shown(s->screen())) << s->screen_dump();
+    EXPECT_EQ(s->row_cells(24).substr(0, intro_prompt.size()), intro_prompt);
+}
+
+TEST_F(Spine, EnterShowsTheMenu) {
+    start();
+    ASSERT_TRUE(at_intro_prompt());
+    s->press("Enter");
+    ASSERT_TRUE(at_menu_prompt());
+    EXPECT_TRUE(menu_shown(s->screen())) << s->screen_dump();
+    EXPECT_EQ(s->row_cells(23).substr(0, menu_prompt.size()), menu_prompt);
+}
+
+TEST_F(Spine, AnyLineLeavesTheIntro) {
+    start();
+    ASSERT_TRUE(at_intro_prompt());
+    s->type("abc 12");
+    ASSERT_TRUE(s->wait_cursor(24, intro_typing_column + 6));
+    EXPECT_EQ(s->row(24), intro_prompt + "abc 12");
+    s->press("Enter");
+    ASSERT_TRUE(at_menu_prompt());
+    EXPECT_TRUE(menu_shown(s->screen())) << s->screen_dump();
+}
+
+// The cursor shows only at a prompt whose screen is complete; it is hidden
+// before the intro is drawn and again after ENTER, before the menu is.
+TEST_F(Spine, CursorVisibleOnlyAtPrompts) {
+    start();
+    ASSERT_TRUE(at_intro_prompt());
+    size_t before_enter = s->cursor_changes().size();
+    s->press("Enter");
+    ASSERT_TRUE(at_menu_prompt());
+
+    const std::vector<e2e::CursorChange>& changes = s->cursor_changes();
+    ASSERT_GE(changes.size(), 1u);
+    bool hidden_before_intro = false, hidden_before_menu = false;
+    for (size_t i = 1; i < changes.size(); ++i) {
+        const e2e::CursorChange& c = changes[i];
+        SCOPED_TRACE("cursor change " + std::to_string(i) + " at row " + std::to_string(c.row) + " column " +
+                     std::to_string(c.column));
+        if (c.visible) {
+            bool intro = c.row == 24 && c.column == intro_typing_column && intro_shown(c.screen);
+            bool menu = c.row == 23 && c.column == menu_typing_column && menu_shown(c.screen);
+            EXPECT_TRUE(intro || menu) << "shown away from a complete prompt";
+            EXPECT_EQ(menu, i >= before_enter) << "the prompt shown does not follow the keys typed";
+        } else if (i < before_enter) {
+            hidden_before_intro |= c.screen[5].empty();
+        } else {
+            hidden_before_menu |= c.screen[1] != menu_title;
+        }
+    }
+    EXPECT_TRUE(hidden_before_intro) << "the intro was drawn with the cursor on";
+    EXPECT_TRUE(hidden_before_menu) << "the menu was drawn with the cursor on";
+    EXPECT_TRUE(changes.back().visible);
+}
+
+// Typed keys echo after the prompt; Backspace, Ctrl+H and Left erase the
+// last one, Esc the whole line, and none of them touches the prompt.
+TEST_F(Spine, TypingEchoesAndErases) {
+    struct Step {
+        const char* keys;  // typed text, or a key name when in braces
+        std::string typed;
+    } steps[] = {
+        {"1", "1"},           {"23", "123"},       {"{Backspace}", "12"}, {"{Left}", "1"},
+        {"45", "145"},        {"{Ctrl+H}", "14"},  {"{Esc}", ""},         {"{Backspace}", ""},
+        {"{Left}", ""},       {"{Esc}", ""},       {"7", "7"},            {"{Esc}", ""},
+        {"9", "9"},
+    };
+    start();
+    reach_menu();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys);
+        std::string keys = step.keys;
+        if (keys.front() == '{')
+            s->press(keys.substr(1, keys.size() - 2));
+        else
+            s->type(keys);
+        ASSERT_TRUE(at_menu_prompt(step.typed));
+    }
+    EXPECT_TRUE(menu_shown(s->screen(), "9")) << s->screen_dump();
+}
+
+// Ctrl+C is a character like any other, shown as its glyph.
+TEST_F(Spine, CtrlCIsTypedNotABreak) {
+    start();
+    reach_menu();
+    s->press("Ctrl+C");
+    s->type("7");
+    ASSERT_TRUE(s->wait_cursor(23, menu_typing_column + 2));
+    EXPECT_EQ(s->cell(23, menu_typing_column).text, "\u2665");
+    EXPECT_EQ(s->cell(23, menu_typing_column + 1).text, "7");
+    EXPECT_FALSE(s->ended());
+}
+
+// A number beyond single precision at the intro ends the program with the
+// error report on a new line below the prompt.
+TEST_F(Spine, OverflowAtTheIntroEndsWithErrorSix) {
+    int line = intro_prompt_call_line();
+    ASSERT_GT(line, 0) << "no intro prompt call in app/station_menu.cpp";
+    const std::string report = "Error 6  at pgm-ctr: " + std::to_string(line) + " ";
+
+    start();
+    ASSERT_TRUE(at_intro_prompt());
+    s->type("4E38");
+    s->press("Enter");
+    ASSERT_TRUE(s->exits_with(0));
+    // ENTER scrolled the window once and the report's new line once more.
+    std::vector<std::string> screen = s->screen();
+    EXPECT_EQ(screen[21], intro_prompt + "4E38");
+    EXPECT_EQ(screen[22], "");
+    EXPECT_EQ(screen[23], trimmed(report));
+    EXPECT_EQ(screen[24], "");
+    EXPECT_EQ(screen[3], intro_rows[0].second);
+    EXPECT_EQ(screen[19], intro_rows[std::size(intro_rows) - 1].second);
+    // The cursor stands after the report's trailing space, shown again.
+    EXPECT_EQ(s->cursor_row(), 24);
+    EXPECT_EQ(s->cursor_column(), static_cast<int>(report.size()) + 1);
+    EXPECT_TRUE(s->cursor_visible());
+    EXPECT_TRUE(mode_restored());
+}
+
+// A break at the menu prompt ends the program at once: exit code 0, no
+// farewell, the menu and the typed text left on the screen.
+struct BreakCase {
+    const char* name;
+    std::function<void(Session&)> send;
+};
+
+class SpineBreak : public Spine, public testing::WithParamInterface<BreakCase> {};
+
+TEST_P(SpineBreak, AtTheMenuPromptEndsAtOnce) {
+    start();
+    reach_menu();
+    s->type("12");
+    ASSERT_TRUE(at_menu_prompt("12"));
+    EXPECT_FALSE(s->mode_now().canonical()) << "the program reads keys one at a time";
+    GetParam().send(*s);
+    ASSERT_TRUE(s->exits_with(0));
+    EXPECT_TRUE(menu_shown(s->screen(), "12")) << s->screen_dump();
+    EXPECT_EQ(s->cursor_row(), 23);
+    EXPECT_EQ(s->cursor_column(), menu_typing_column + 2);
+    EXPECT_TRUE(s->cursor_visible());
+    EXPECT_TRUE(mode_restored());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, SpineBreak,
+    testing::Values(BreakCase{"CtrlBackslash", [](Session& s) { s.press("Ctrl+\\"); }},
+                    BreakCase{"CtrlPause", [](Session& s) { s.press("Ctrl+Pause"); }},
+                    BreakCase{"Sigterm", [](Session& s) { s.send_signal(SIGTERM); }},
+                    BreakCase{"Sigint", [](Session& s) { s.send_signal(SIGINT); }}),
+    [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
+
+// Keys from a pipe drive the program as typed keys do; 53 leads it to its
+// end (a cleared screen) with the pipe still open.
+TEST_F(Spine, DrivenFromAPipe) {
+    start(true);
+    s->write_stdin("\r53\r");
+    ASSERT_TRUE(s->exits_with(0));
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(s->row(r), "") << s->screen_dump();
+    EXPECT_EQ(s->cursor_row(), 1);
+    EXPECT_EQ(s->cursor_column(), 1);
+    EXPECT_TRUE(mode_restored());
+}
+
+// The end of piped input acts like a break at the prompt that waits for it.
+TEST_F(Spine, EndOfPipedInputAtTheIntroActsLikeABreak) {
+    start(true);
+    ASSERT_TRUE(at_intro_prompt());
+    s->close_stdin();
+    ASSERT_TRUE(s->exits_with(0));
+    EXPECT_TRUE(intro_shown(s->screen())) << s->screen_dump();
+    EXPECT_TRUE(mode_restored());
+}
+
+TEST_F(Spine, EndOfPipedInputAtTheMenuActsLikeABreak) {
+    start(true);
+    s->write_stdin("\r4");
+    ASSERT_TRUE(at_menu_prompt("4"));
+    s->close_stdin();
+    ASSERT_TRUE(s->exits_with(0));
+    EXPECT_TRUE(menu_shown(s->screen(), "4")) << s->screen_dump();
+    EXPECT_TRUE(mode_restored());
+}
+
+}  // namespace
