@@ -1,0 +1,27 @@
+#!/bin/sh
+# The import of the FCC's full list beside a plain read of the same file, so
+# the parse-and-write cost shows apart from the disk.  Run by hand:
+#   bench/import_speed.sh [BUILD_DIR] [RUNS]
+# Needs the list in ../shared/data beside the repository.
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build}
+runs=${2:-20}
+list=$here/../shared/data/fcc-tv-stations-2017.csv
+[ -f "$list" ] || { echo "no $list" >&2; exit 1; }
+[ -x "$build/bin/kavorn-import" ] || { echo "no $build/bin/kavorn-import: build first" >&2; exit 1; }
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+# Seconds for RUNS runs of a command, from the shell's own clock.
+timed() {
+    start=$(date +%s.%N)
+    i=0
+    while [ $i -lt "$runs" ]; do "$@" >/dev/null; i=$((i + 1)); done
+    end=$(date +%s.%N)
+    echo "$start $end" | awk -v n="$runs" '{ printf "%.2f ms", ($2 - $1) * 1000 / n }'
+}
+
+echo "$(wc -c <"$list") bytes, $(wc -l <"$list") lines; $runs runs each"
+echo "plain read (cat):      $(timed cat "$list")"
+echo "kavorn-import -o DIR:  $(timed "$build/bin/kavorn-import" -o "$out" "$list")"
