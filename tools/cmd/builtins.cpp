@@ -1,4 +1,4 @@
-// The builtins other than COPY, IF and CALL.  Errors are reported in DOS's
+// The builtins other than COPY, IF, FOR and CALL.  Errors are reported in DOS's
 // words and set ERRORLEVEL 1; a builtin that succeeds leaves ERRORLEVEL as
 // the last program set it, as in DOS.
 
@@ -147,6 +147,7 @@ void run_builtin(Builtin builtin, std::string_view tail) {
     case Builtin::none:
     case Builtin::rem:
     case Builtin::if_:
+    case Builtin::for_:
     case Builtin::call: break;
     }
 }

@@ -70,6 +70,25 @@ static void run_if(std::string_view tail) {
     if (condition_holds(*command) != command->negate) run_command(command->rest, false);
 }
 
+static void run_for(std::string_view tail) {
+    std::optional<ForCommand> command = parse_for(tail);
+    if (!command) {
+        fail("Syntax error");
+        return;
+    }
+    if (find_builtin(split_command(command->command)).builtin == Builtin::for_) {
+        fail("FOR cannot be nested");
+        return;
+    }
+    for (const std::string& item : command->items) {
+        std::vector<std::string> values = has_wildcards(item) ? match_files(item) : std::vector<std::string>{item};
+        for (const std::string& value : values) {
+            if (exiting || break_pending()) break;
+            run_command(substitute_for(command->command, command->variable, value), false);
+        }
+    }
+}
+
 // The command word and what follows, redirections already applied.
 static void dispatch(std::string_view text, bool as_call) {
     CommandWord command = split_command(text);
@@ -80,6 +99,9 @@ static void dispatch(std::string_view text, bool as_call) {
         break;
     case Builtin::if_:
         run_if(builtin.tail);
+        return;
+    case Builtin::for_:
+        run_for(builtin.tail);
         return;
     case Builtin::call:
         if (!trim_blanks(builtin.tail).empty()) run_command(builtin.tail, true);
@@ -113,10 +135,14 @@ static void dispatch(std::string_view text, bool as_call) {
 }
 
 static void run_segment(std::string_view text, Redirections& state, bool as_call) {
-    // IF keeps its redirections for the command it runs.
+    // IF and FOR keep their redirections for the command they run.
     BuiltinCall builtin = find_builtin(split_command(text));
     if (builtin.builtin == Builtin::if_) {
         run_if(builtin.tail);
+        return;
+    }
+    if (builtin.builtin == Builtin::for_) {
+        run_for(builtin.tail);
         return;
     }
     std::optional<Redirected> redirected = extract_redirections(text);

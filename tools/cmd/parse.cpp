@@ -188,7 +188,7 @@ struct BuiltinName {
     Builtin builtin;
     std::string_view joiners;  // characters that may follow the name directly
 };
-constexpr std::array<BuiltinName, 15> builtin_names{{
+constexpr std::array<BuiltinName, 16> builtin_names{{
     {"ECHO", Builtin::echo, ".:/\\[]+("},
     {"REM", Builtin::rem, ""},
     {"CLS", Builtin::cls, ""},
@@ -197,6 +197,7 @@ constexpr std::array<BuiltinName, 15> builtin_names{{
     {"COPY", Builtin::copy, "/"},
     {"SET", Builtin::set, ""},
     {"IF", Builtin::if_, ""},
+    {"FOR", Builtin::for_, ""},
     {"GOTO", Builtin::goto_, ":"},
     {"CALL", Builtin::call, ""},
     {"EXIT", Builtin::exit, ""},
@@ -318,6 +319,39 @@ std::optional<IfCommand> parse_if(std::string_view tail) {
     if (text.empty()) return std::nullopt;
     command.rest = std::string(text);
     return command;
+}
+
+std::optional<ForCommand> parse_for(std::string_view tail) {
+    std::string_view text = skip_blanks(tail);
+    if (text.size() < 2 || text[0] != '%' || text[1] == '%' || is_delimiter(text[1])) return std::nullopt;
+    ForCommand command{text[1], {}, {}};
+    text = text.substr(2);
+    if (text.empty() || !is_blank(text.front())) return std::nullopt;
+    auto [in, after_in] = first_word(skip_blanks(text));
+    if (!equal_nocase(in, "IN")) return std::nullopt;
+    text = skip_blanks(after_in);
+    if (text.empty() || text.front() != '(') return std::nullopt;
+    size_t close = text.find(')');
+    if (close == std::string_view::npos) return std::nullopt;
+    command.items = split_parameters(text.substr(1, close - 1));
+    auto [word, after_do] = first_word(skip_blanks(text.substr(close + 1)));
+    if (!equal_nocase(word, "DO")) return std::nullopt;
+    command.command = std::string(skip_blanks(after_do));
+    if (command.command.empty()) return std::nullopt;
+    return command;
+}
+
+std::string substitute_for(std::string_view command, char variable, std::string_view item) {
+    std::string out;
+    for (size_t i = 0; i < command.size(); ++i) {
+        if (command[i] == '%' && i + 1 < command.size() && command[i + 1] == variable) {
+            out += item;
+            ++i;
+        } else {
+            out += command[i];
+        }
+    }
+    return out;
 }
 
 static bool is_copy_switch(std::string_view token) {

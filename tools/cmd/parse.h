@@ -63,7 +63,7 @@ struct Redirected {
 std::optional<Redirected> extract_redirections(std::string_view command);
 
 // ---- commands -------------------------------------------------------------
-enum class Builtin { none, echo, rem, cls, pause, type, copy, set, if_, goto_, call, exit, cd, shift, path };
+enum class Builtin { none, echo, rem, cls, pause, type, copy, set, if_, for_, goto_, call, exit, cd, shift, path };
 
 struct CommandWord {
     std::string word;
@@ -107,6 +107,17 @@ struct IfCommand {
     std::string rest;   // the command to run
 };
 std::optional<IfCommand> parse_if(std::string_view tail);  // nothing: syntax error
+
+// FOR %V IN (set) DO command; in a batch file %%V, which its expansion has
+// already made %V.
+struct ForCommand {
+    char variable;
+    std::vector<std::string> items;  // wildcards not yet matched
+    std::string command;
+};
+std::optional<ForCommand> parse_for(std::string_view tail);  // nothing: syntax error
+// The command with each %V replaced by the item.
+std::string substitute_for(std::string_view command, char variable, std::string_view item);
 
 struct CopyCommand {
     enum Mode { automatic, text, binary } mode = automatic;

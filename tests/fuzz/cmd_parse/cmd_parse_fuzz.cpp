@@ -57,6 +57,13 @@ void run_command(std::string_view text, int depth) {
             if (depth < 8) run_command(condition->rest, depth + 1);
         }
         break;
+    case cmd::Builtin::for_:
+        if (std::optional<cmd::ForCommand> loop = cmd::parse_for(builtin.tail)) {
+            require(!loop->command.empty());
+            for (const std::string& item : loop->items)
+                if (depth < 8) run_command(cmd::substitute_for(loop->command, loop->variable, item), depth + 1);
+        }
+        break;
     default: break;
     }
 }

@@ -179,6 +179,24 @@ TEST_F(Interpreter, IfRedirectsOnlyWhenItRuns) {
     EXPECT_EQ(read("ran.txt"), "yes \n");
 }
 
+TEST_F(Interpreter, ForRunsTheCommandForEachItemAndFile) {
+    write("b.txt", "B\n");
+    write("a.txt", "A\n");
+    write("printer.out", "");
+    Outcome result = batch(
+        "@echo off\n"
+        "for %%x in (one,two %1) do echo item %%x\n"
+        "for %%f in (*.txt) do type %%f >> all.out\n"
+        "for %%f in (*.none) do echo never\n"
+        "for %%f in (a) do for %%g in (b) do echo nested\n"
+        "for %%f in (a) echo no do\n",
+        "three");
+    EXPECT_EQ(result.out, "item one\nitem two\nitem three\n");
+    EXPECT_EQ(result.err, "FOR cannot be nested\nSyntax error\n");
+    EXPECT_EQ(read("all.out"), "A\nB\n");
+    EXPECT_EQ(line("for %f in (x y) do echo %f").out, "x\ny\n");
+}
+
 TEST_F(Interpreter, CallReturnsAndABatchFileNamedAloneTakesOver) {
     write("sub.bat", "@echo sub %1\n");
     write("NEXT.BAT", "@echo next %1 %0\n");

@@ -80,6 +80,7 @@ TEST(Commands, BuiltinsAndTheirDosSpellings) {
         {"copy/b a prn", Builtin::copy, "/b a prn"},
         {"goto:end", Builtin::goto_, ":end"},
         {"if a==b x", Builtin::if_, " a==b x"},
+        {"FOR %f in (a) do x", Builtin::for_, " %f in (a) do x"},
         {"rem anything | at > all", Builtin::rem, " anything | at > all"},
         {"echoes", Builtin::none, ""},
         {"settle x", Builtin::none, " x"},
@@ -249,6 +250,20 @@ TEST(If, SyntaxErrors) {
     for (const char* tail : {"", " ==x echo", " a== echo", " a=b echo", " a==b", " exist", " exist x",
                              " errorlevel x echo", " errorlevel", " not", " errorlevel 1"})
         EXPECT_FALSE(parse_if(tail)) << tail;
+}
+
+TEST(For, VariableSetAndCommand) {
+    std::optional<ForCommand> command = parse_for(" %f in (a.txt,*.bat \"b c\") do type %f > prn");
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->variable, 'f');
+    EXPECT_EQ(command->items, (std::vector<std::string>{"a.txt", "*.bat", "\"b c\""}));
+    EXPECT_EQ(command->command, "type %f > prn");
+    EXPECT_EQ(substitute_for(command->command, 'f', "x.txt"), "type x.txt > prn");
+    EXPECT_EQ(substitute_for("%f%F%%f", 'f', "1"), "1%F%1");
+    EXPECT_TRUE(parse_for(" %A IN () DO echo"));
+    for (const char* tail : {"", " f in (a) do x", " %% in (a) do x", " %fx in (a) do x", " %f (a) do x",
+                             " %f in a do x", " %f in (a do x", " %f in (a) x", " %f in (a) do "})
+        EXPECT_FALSE(parse_for(tail)) << tail;
 }
 
 TEST(Copy, SourcesDestinationAndMode) {
