@@ -37,7 +37,7 @@ constexpr uint16_t high_glyphs[128] = {
 // lines and corners become - | +, shades and blocks #.
 constexpr char low_ascii[] = " oO*****#o#mf***><|!PS-|^v><L-^v";
 constexpr char high_ascii[] =
-    "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--%%!<>" "###|+++++|++++++"
+    "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--%%!<>" "###|++++++|+++++"
     "++++-++++++++=++" "+++++++++++#####" "aBGpSsutFOOd8fen" "=+><||/~o..vn2# ";
 static_assert(sizeof low_ascii == 32 + 1 && sizeof high_ascii == 128 + 1);
 

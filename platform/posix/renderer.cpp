@@ -124,8 +124,8 @@ std::string cursor_position(int row, int column) {
 
 std::string horizontal(int from, int to) {
     if (to > from) return csi(to - from, 'C');
-    if (to < from) return csi(from - to, 'D');
-    return {};
+    if (to < from - 3) return csi(from - to, 'D');
+    return std::string(size_t(from - to), '\b');  // shorter than CUB for a few columns
 }
 
 // Unchanged cells between the cursor and `column` written again, when the
