@@ -6,21 +6,27 @@
 #
 #     bench/sound_bench.sh [BUILD_DIR]      (default: build)
 #
-# Expected: every start error 0, lengths 109.8 ms, the pause 2.97-3.02 s
-# with at most one wake-up per clock tick (55).  KAVORN_BENCH_DEVICE=alsa
+# Expected: every start error 0, lengths 109.8 ms, the pauses 2.97-3.02 s
+# (the longest when begun just after a tick) with at most one wake-up per
+# clock tick (55).  KAVORN_BENCH_DEVICE=alsa
 # also plays the alarm on the machine's own default sound device.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 cmake --build "$build" --target sound_alarm >/dev/null
-driver=$(find "$build" -type f -name sound_alarm -perm -u+x | head -n 1)
-[ -n "$driver" ] || { echo "sound_alarm not built in $build" >&2; exit 1; }
+driver=$build/tests/e2e/sound_alarm
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "== WAV sink"
 KAVORN_SOUND="wav:$work/alarm.wav" "$driver" pause 3
 "$driver" analyse "$work/alarm.wav"
+
+echo "== 3 s pauses begun early, half way and late in a clock tick"
+for phase in 0.1 0.5 0.9; do
+    printf 'phase %s: ' "$phase"
+    KAVORN_SOUND=off "$driver" pause 3 "$phase" | head -n 1
+done
 
 echo "== ALSA through the file plugin"
 cat >"$work/alsa.conf" <<'CONF'

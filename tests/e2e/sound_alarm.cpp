@@ -7,8 +7,10 @@
 //
 //     sound_alarm                 the alarm, then exit
 //     sound_alarm pause 3         the alarm and a 3 s pause
+//     sound_alarm pause 3 0.5     ... begun half way into a clock tick
 //     sound_alarm analyse a.wav   what the recording holds
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -56,6 +58,14 @@ long main_thread_switches() {
     rusage usage;
     getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+// Where in its clock tick a pause begins decides how much of the first
+// tick it waits: between N-1 and N ticks in all.
+void wait_for_phase(double phase) {
+    machine::clock_wait_tick();
+    timespec offset{0, long(phase * 65536.0 / 1193182.0 * 1e9)};
+    nanosleep(&offset, nullptr);
 }
 
 // As the run-time's pause: one clock tick boundary per poll.
@@ -109,12 +119,13 @@ int analyse(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "analyse") == 0) return analyse(argv[2]);
-    bool with_pause = argc == 3 && std::strcmp(argv[1], "pause") == 0;
+    bool with_pause = (argc == 3 || argc == 4) && std::strcmp(argv[1], "pause") == 0;
     if (argc != 1 && !with_pause) {
-        std::fprintf(stderr, "usage: %s [pause SECONDS | analyse FILE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [pause SECONDS [PHASE] | analyse FILE]\n", argv[0]);
         return 2;
     }
     posix::sound_start();
+    if (argc == 4) wait_for_phase(std::atof(argv[3]));
     machine::timer_hold();
     machine::fast_tick_start(alarm_tick);
     machine::timer_release();
