@@ -190,3 +190,41 @@ TEST_F(ViewPager, StateBatchFileShowsItsList)
 }
 
 }  // namespace
+
+namespace {
+
+// The FCC's own list, when the shared data folder beside the project holds it:
+// imported, then the largest state's list paged to its end.
+TEST(ViewRealList, TexasFromTheImporterPagesToItsCount)
+{
+    std::string csv = e2e::data_dir() + "/fcc-tv-stations-2017.csv";
+    if (e2e::read_file(csv).empty())
+        GTEST_SKIP() << "no " << csv;
+    e2e::TempDir dir;
+    e2e::Launch import = e2e::program_launch("kavorn-import", dir.path());
+    import.argv.insert(import.argv.end(), {"-o", dir.path(), csv});
+    {
+        e2e::Session s(import);
+        ASSERT_TRUE(s.exits_with(0));
+    }
+    e2e::Launch launch = e2e::program_launch("kavorn-view", dir.path());
+    launch.argv.push_back("tex-tv.txt");
+    e2e::Session s(launch);
+    ASSERT_TRUE(s.wait_row_contains(25, "rows 1-21 of 169"));
+    EXPECT_EQ(s.row(1), "Texas television stations");
+    EXPECT_EQ(s.row(2).substr(0, 8), "CALL    ");
+    s.press("End");
+    ASSERT_TRUE(s.wait_row(24, "169 stations"));
+    EXPECT_NE(s.row(25).find("rows 151-169 of 169"), std::string::npos) << s.screen_dump();
+    s.type("/kvue");
+    s.press("Enter");
+    ASSERT_TRUE(s.wait_row_contains(25, "\"kvue\" not found below"));
+    s.press("Home");
+    s.type("/kvue");
+    s.press("Enter");
+    ASSERT_TRUE(s.wait_row_contains(25, "found \"kvue\" on row"));
+    s.type("q");
+    ASSERT_TRUE(s.exits_with(0));
+}
+
+}  // namespace
