@@ -335,6 +335,18 @@ TEST_F(Interpreter, PrinterGetsTheBytes) {
     }
 }
 
+TEST_F(Interpreter, OnePrintJobWithTheProgramsItStarts) {
+    write("list.txt", "parent\n");
+    // Our own job (a pipe): a program started meanwhile prints into it.
+    Outcome result = batch("@echo off\ncopy list.txt prn > nul\nsh -c \"echo child >&$KAVORN_PRINTER_FD\"\n", "",
+                           {"KAVORN_PRINTER=|cat >> " + dir + "/job.out"});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(read("job.out"), "parent\nchild\n");
+    // A job handed down to us: here our stdout stands for it.
+    Outcome inherited = line("copy list.txt prn", {"KAVORN_PRINTER_FD=1", "KAVORN_PRINTER=/dev/full"});
+    EXPECT_EQ(inherited.out, "parent\n        1 file(s) copied\n");
+}
+
 TEST_F(Interpreter, PrinterFailuresInDosWords) {
     write("list.txt", "some text\r\n");
     const std::tuple<std::string, std::string, std::string> cases[] = {
