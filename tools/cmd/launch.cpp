@@ -100,6 +100,7 @@ void run_program(const std::string& path, const std::vector<std::string>& args) 
         setpgid(child, child);
         give_terminal(terminal, child);
     }
+    set_running_program(child, own_group);
     int error = 0;
     ssize_t got;
     do got = read(report[0], &error, sizeof error);
@@ -116,6 +117,7 @@ void run_program(const std::string& path, const std::vector<std::string>& args) 
         if (own_group) give_terminal(terminal, child);
         kill(own_group ? -child : child, SIGCONT);
     }
+    set_running_program(0, false);
     if (own_group) give_terminal(terminal, getpgrp());
 
     if (got == static_cast<ssize_t>(sizeof error)) {

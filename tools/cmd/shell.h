@@ -98,6 +98,9 @@ void raise_break();
 void clear_break();
 bool break_pending();
 int tty_fd();            // the controlling terminal, or -1
+// The program being waited for (pid 0: none), so that an end by SIGTERM or
+// SIGHUP takes it along.
+void set_running_program(int pid, bool own_group);
 // One key from fd, the terminal (when it is one) in raw mode meanwhile.
 // -1 at end of input, -2 when a break came instead.
 int read_key(int fd);

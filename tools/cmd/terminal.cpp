@@ -54,9 +54,26 @@ static bool wait_readable(int fd) {
     }
 }
 
-// An end the interpreter did not choose: put the terminal back, then die of
-// the same signal so that whoever started us sees it.
+static volatile sig_atomic_t program_pid = 0;  // a program running now
+static volatile sig_atomic_t program_group = 0;  // its own process group, or 0
+
+void set_running_program(int pid, bool own_group) {
+    program_group = own_group ? pid : 0;
+    program_pid = pid;
+}
+
+// An end the interpreter did not choose: the program running goes with it,
+// the terminal is put back, then we die of the same signal so that whoever
+// started us sees it.
 static void on_fatal(int sig) {
+    if (program_pid > 0) kill(program_group > 0 ? -program_group : program_pid, sig);
+    if (program_group > 0 && terminal >= 0) {
+        sigset_t ttou;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &ttou, nullptr);
+        tcsetpgrp(terminal, getpgrp());
+    }
     if (raw_fd >= 0) tcsetattr(raw_fd, TCSANOW, &raw_saved);
     signal(sig, SIG_DFL);
     raise(sig);

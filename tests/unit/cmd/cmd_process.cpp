@@ -69,6 +69,7 @@ void CmdProcess::send(std::string_view bytes) {
 }
 
 void CmdProcess::signal_group(int sig) { kill(-child, sig); }
+void CmdProcess::signal_process(int sig) { kill(child, sig); }
 
 // One round of reading; false when both streams have ended.
 bool CmdProcess::pump(int timeout_ms) {

@@ -27,6 +27,7 @@ public:
 
     void send(std::string_view bytes);
     void signal_group(int sig);
+    void signal_process(int sig);  // the interpreter alone
     // Read the output until text shows up in it (stderr when on_err) at or
     // after byte from; false when the program ended first or the failure
     // guard ran out.

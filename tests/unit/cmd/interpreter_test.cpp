@@ -574,4 +574,18 @@ TEST_F(Interpreter, BreakThatEndsAProgramAsksAboutTheBatchFile) {
     }
 }
 
+TEST_F(Interpreter, EndedFromOutsideItTakesTheProgramAlong) {
+    write("test.bat", "@echo off\nsh -c \"echo ready; exec sleep 100\"\necho after\n");
+    for (int sig : {SIGTERM, SIGHUP}) {
+        CmdProcess process({"/C", "test.bat"}, environment(), dir);
+        ASSERT_TRUE(process.wait_for("ready"));
+        process.signal_process(sig);
+        // The output ends only when the program holding it has ended too.
+        Outcome result = process.finish();
+        EXPECT_EQ(result.signal, sig);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, "ready\n");
+    }
+}
+
 }  // namespace
