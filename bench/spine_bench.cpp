@@ -1,0 +1,185 @@
+// The menu spine measured side by side with two floors, in 80 x 25
+// pseudo-terminals: bytes written to draw the menu, start to the intro fully
+// drawn (against a static program that only writes that screen), keystroke
+// to echo (against a raw-mode echo), peak resident memory.
+//
+//     spine_bench KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto quiet = std::chrono::milliseconds(30);
+constexpr size_t shortest_menu_bytes = 1086;
+
+struct Pty {
+    pid_t pid = -1;
+    int fd = -1;
+    std::string out;
+    Clock::time_point last_byte;
+};
+
+Pty spawn(const std::vector<std::string>& argv, const std::string& directory) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    winsize size{25, 80, 0, 0};
+    Pty p;
+    p.pid = forkpty(&p.fd, nullptr, nullptr, &size);
+    if (p.pid == 0) {
+        if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        setenv("KAVORN_SOUND", "off", 1);
+        unsetenv("COMSPEC");
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return p;
+}
+
+// Reads what is there within `wait`; answers the cursor position question.
+bool pump(Pty& p, std::chrono::milliseconds wait) {
+    pollfd pfd{p.fd, POLLIN, 0};
+    if (poll(&pfd, 1, static_cast<int>(wait.count())) <= 0) return false;
+    char buffer[8192];
+    ssize_t n = read(p.fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    p.last_byte = Clock::now();
+    size_t from = p.out.size();
+    p.out.append(buffer, static_cast<size_t>(n));
+    for (size_t at = p.out.find("\x1b[6n", from > 3 ? from - 3 : 0); at != std::string::npos;
+         at = p.out.find("\x1b[6n", at + 4))
+        if (write(p.fd, "\x1b[1;1R", 6) != 6) return false;
+    return true;
+}
+
+// Until `text` has come and the output has then stayed quiet.
+void settle(Pty& p, const std::string& text, size_t from = 0) {
+    auto give_up = Clock::now() + std::chrono::seconds(10);
+    while (p.out.find(text, from) == std::string::npos) {
+        if (Clock::now() > give_up) {
+            std::fprintf(stderr, "no \"%s\" from the program; it wrote: %s\n", text.c_str(), p.out.c_str());
+            std::exit(1);
+        }
+        pump(p, quiet);
+    }
+    while (pump(p, quiet)) {
+    }
+}
+
+void finish(Pty& p) {
+    kill(p.pid, SIGKILL);
+    while (pump(p, std::chrono::milliseconds(5))) {
+    }
+    waitpid(p.pid, nullptr, 0);
+    close(p.fd);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Start to the intro drawn: to the last byte of the first burst.
+double time_to_intro(const std::vector<std::string>& argv, const std::string& directory) {
+    auto start = Clock::now();
+    Pty p = spawn(argv, directory);
+    settle(p, "PRESS ENTER TO START");
+    double t = ms(p.last_byte - start);
+    finish(p);
+    return t;
+}
+
+// Key to echo: median over many keys typed at a prompt, erased again.
+double echo_latency(Pty& p, const std::string& erase) {
+    std::vector<double> samples;
+    for (int i = 0; i < 200; ++i) {
+        size_t from = p.out.size();
+        auto sent = Clock::now();
+        if (write(p.fd, "5", 1) != 1) break;
+        while (p.out.find('5', from) == std::string::npos && pump(p, std::chrono::milliseconds(1000))) {
+        }
+        samples.push_back(ms(p.last_byte - sent));
+        if (write(p.fd, erase.data(), erase.size()) != static_cast<ssize_t>(erase.size())) break;
+        while (pump(p, std::chrono::milliseconds(3))) {
+        }
+    }
+    return median(samples);
+}
+
+long peak_resident_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR\n", argv[0]);
+        return 2;
+    }
+    std::string kavorn = argv[1], floor_screen = argv[2], floor_echo = argv[3], stations = argv[4];
+    signal(SIGPIPE, SIG_IGN);
+
+    std::vector<double> ours, floor;
+    for (int i = 0; i < 30; ++i) {
+        ours.push_back(time_to_intro({kavorn}, stations));
+        floor.push_back(time_to_intro({floor_screen}, ""));
+    }
+    double t_ours = median(ours), t_floor = median(floor);
+
+    Pty p = spawn({kavorn}, stations);
+    settle(p, "PRESS ENTER TO START");
+    size_t mark = p.out.size();
+    if (write(p.fd, "\r", 1) != 1) return 1;
+    settle(p, "SELECT A STATE", mark);
+    size_t first_menu = p.out.size() - mark;
+    // Typed one key at a time, as a user does; then ENTER redraws the same
+    // menu, and only the erased echo and the cursor differ.
+    for (char c : std::string("0.95")) {
+        if (write(p.fd, &c, 1) != 1) return 1;
+        while (pump(p, quiet)) {
+        }
+    }
+    mark = p.out.size();
+    if (write(p.fd, "\r", 1) != 1) return 1;
+    while (pump(p, std::chrono::milliseconds(200))) {
+    }
+    size_t same_menu = p.out.size() - mark;
+    double echo_ours = echo_latency(p, "\x7f");
+    long resident = peak_resident_kb(p.pid);
+    finish(p);
+
+    Pty e = spawn({floor_echo}, "");
+    settle(e, "ready");
+    double echo_floor = echo_latency(e, "\x7f");
+    finish(e);
+
+    std::printf("first menu after the intro: %zu bytes, %.3f x the shortest (%zu)\n", first_menu,
+                double(first_menu) / shortest_menu_bytes, shortest_menu_bytes);
+    std::printf("same menu drawn again (0.95 typed, then ENTER): %zu bytes\n", same_menu);
+    std::printf("start to intro drawn: %.2f ms median, floor %.2f ms: %.2f x\n", t_ours, t_floor, t_ours / t_floor);
+    std::printf("key to echo: %.3f ms median, floor %.3f ms: %.2f x\n", echo_ours, echo_floor, echo_ours / echo_floor);
+    std::printf("peak resident memory: %ld kB\n", resident);
+    return 0;
+}
