@@ -226,8 +226,12 @@ void push_key(KeyEvent k) {
     keys[(key_first + key_count++) % key_capacity] = k;
 }
 
+void poke();
+
+// Also wakes the halt that may follow: the run-time looks at its flag next.
 void request_break() {
     if (machine::BreakHook hook = break_hook.load()) hook();
+    poke();
 }
 
 void cursor_report(int row, int column) {
@@ -317,15 +321,11 @@ void poke() {
     errno = saved;
 }
 
-void on_break_signal(int) {
-    request_break();
-    poke();
-}
+void on_break_signal(int) { request_break(); }
 
 void on_hangup(int) {
     terminal_gone = 1;
     request_break();
-    poke();
 }
 
 void on_resize(int) {
@@ -483,7 +483,7 @@ void keyboard_set_break_hook(BreakHook hook) {
     break_hook.store(hook);
     if (hook != nullptr && break_owed) {
         break_owed = false;
-        hook();
+        request_break();
     }
 }
 

@@ -1,0 +1,329 @@
+// The terminal side without a terminal: standard input a pipe, standard
+// output a file.  Each case runs in a child process, since the terminal
+// side owns the process's descriptors 0 and 1 and its signal handlers.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/posix/posix.h"
+
+namespace {
+
+std::atomic<int> breaks;
+void count_break() { ++breaks; }
+
+// What a child reports back through its result pipe, and how it ended.
+struct ChildRun {
+    std::string report;
+    int status = -1;
+};
+
+class Child {
+public:
+    // The child gets `input` as standard input and `output` as standard
+    // output, runs `body` with the write end of the result pipe, and ends.
+    Child(int input, int output, const std::function<void(FILE*)>& body) {
+        int result[2];
+        if (pipe(result) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(input, 0);
+            dup2(output, 1);
+            for (int fd = 3; fd < 1024; ++fd)  // the pipes' other ends among them
+                if (fd != result[1]) close(fd);
+            FILE* out = fdopen(result[1], "w");
+            setvbuf(out, nullptr, _IONBF, 0);
+            body(out);
+            _exit(0);
+        }
+        close(result[1]);
+        result_ = result[0];
+    }
+    ~Child() {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(result_);
+    }
+    pid_t pid() const { return pid_; }
+
+    // Reads the report up to `until` (or the child's end); a generous
+    // guard against a hang, not a measure.
+    bool read_until(const std::string& until) {
+        while (run.report.find(until) == std::string::npos) {
+            pollfd p{result_, POLLIN, 0};
+            if (poll(&p, 1, 10000) <= 0) return false;
+            char buffer[4096];
+            ssize_t n = read(result_, buffer, sizeof buffer);
+            if (n <= 0) return run.report.find(until) != std::string::npos;
+            run.report.append(buffer, size_t(n));
+        }
+        return true;
+    }
+    bool finish() {
+        bool ended = read_until("\n.end\n");
+        if (!ended) kill(pid_, SIGKILL);
+        waitpid(pid_, &run.status, 0);
+        reaped_ = true;
+        return ended;
+    }
+    ChildRun run;
+
+private:
+    pid_t pid_ = -1;
+    int result_ = -1;
+    bool reaped_ = false;
+};
+
+struct Pipe {
+    int read = -1, write = -1;
+    Pipe() {
+        int fds[2];
+        if (pipe(fds) != 0) throw std::runtime_error("pipe");
+        read = fds[0];
+        write = fds[1];
+    }
+    ~Pipe() {
+        close_write();
+        if (read >= 0) close(read);
+    }
+    void put(const std::string& bytes) const { ASSERT_EQ(::write(write, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void close_write() {
+        if (write >= 0) close(write);
+        write = -1;
+    }
+};
+
+int null_output() { return open("/dev/null", O_WRONLY); }
+
+void report_key(FILE* out, machine::KeyEvent k) { fprintf(out, "%02x/%02x ", k.code, k.scan); }
+void end_report(FILE* out) { fprintf(out, "breaks %d\n.end\n", breaks.load()); }
+
+// Keys until a break, looked for before each look at the keyboard as the
+// run-time's key wait does.
+void keys_until_break(FILE* out) {
+    posix::terminal_start();
+    machine::keyboard_set_break_hook(count_break);
+    while (breaks == 0) {
+        if (machine::key_waiting()) report_key(out, machine::key_read());
+        else machine::cpu_halt();
+    }
+    end_report(out);
+}
+
+TEST(TerminalInput, KeysComeFromAPipeAndItsEndIsOneBreak) {
+    Pipe input;
+    int output = null_output();
+    input.put("\r53\x1b[A\xC3\xA9");
+    input.close_write();
+    Child child(input.read, output, keys_until_break);
+    close(output);
+    ASSERT_TRUE(child.finish()) << child.run.report;
+    EXPECT_EQ(child.run.report, "0d/1c 35/06 33/04 00/48 82/00 breaks 1\n.end\n");
+}
+
+// The break from a sequence ends the halt that follows it at once.
+TEST(TerminalInput, BreakSequenceWakesTheHalt) {
+    Pipe input;
+    int output = null_output();
+    input.put("\x1b[92;5u");
+    Child child(input.read, output, keys_until_break);
+    close(output);
+    ASSERT_TRUE(child.finish()) << child.run.report;
+    EXPECT_EQ(child.run.report, "breaks 1\n.end\n");
+}
+
+// A lone Esc is decided by the halt's own timeout: no further byte comes.
+TEST(TerminalInput, LoneEscapeArrivesWithoutAnotherByte) {
+    Pipe input;
+    int output = null_output();
+    input.put("\x1b");
+    Child child(input.read, output, [](FILE* out) {
+        posix::terminal_start();
+        report_key(out, machine::key_read());
+        end_report(out);
+    });
+    close(output);
+    ASSERT_TRUE(child.finish()) << child.run.report;
+    EXPECT_EQ(child.run.report, "1b/01 breaks 0\n.end\n");
+}
+
+// More keys than the buffer holds, typed before any is read: none is lost.
+TEST(TerminalInput, AFullBufferLosesNoKey) {
+    Pipe input;
+    int output = null_output();
+    std::string typed;
+    for (int i = 0; i < 10000; ++i) typed += char('a' + i % 26);
+    Child child(input.read, output, [](FILE* out) {
+        posix::terminal_start();
+        machine::keyboard_set_break_hook(count_break);
+        for (int i = 0; i < 8; ++i) machine::cpu_halt();  // read while nothing is taken
+        std::string keys;
+        for (;;) {
+            if (machine::key_waiting()) keys += char(machine::key_read().code);
+            else if (breaks > 0) break;
+            else machine::cpu_halt();
+        }
+        fprintf(out, "%s\n", keys.c_str());
+        end_report(out);
+    });
+    close(output);
+    input.put(typed);
+    input.close_write();
+    ASSERT_TRUE(child.finish());
+    EXPECT_EQ(child.run.report, typed + "\nbreaks 1\n.end\n");
+}
+
+TEST(TerminalInput, DiscardTakesWhatIsPendingToo) {
+    Pipe input;
+    int output = null_output();
+    input.put("abc");
+    Child child(input.read, output, [](FILE* out) {
+        posix::terminal_start();
+        machine::key_discard_all();
+        fprintf(out, "waiting %d\n", machine::key_waiting());
+        fprintf(out, "ready\n");
+        report_key(out, machine::key_read());
+        end_report(out);
+    });
+    close(output);
+    ASSERT_TRUE(child.read_until("ready\n"));
+    input.put("x");
+    ASSERT_TRUE(child.finish());
+    EXPECT_EQ(child.run.report, "waiting 0\nready\n78/2d breaks 0\n.end\n");
+}
+
+// SIGINT, SIGTERM and SIGQUIT are breaks while the hook is there, and
+// nothing at all while it is not (a launched command owns them).
+TEST(TerminalSignals, BreakOnlyWhileHooked) {
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT}) {
+        Pipe input;
+        int output = null_output();
+        Child child(input.read, output, [](FILE* out) {
+            posix::terminal_start();
+            fprintf(out, "no hook\n");
+            report_key(out, machine::key_read());  // the signal comes meanwhile, then a key
+            machine::keyboard_set_break_hook(count_break);
+            fprintf(out, "hook set\n");
+            while (breaks == 0) machine::cpu_halt();
+            end_report(out);
+        });
+        close(output);
+        ASSERT_TRUE(child.read_until("no hook\n"));
+        kill(child.pid(), sig);
+        input.put("k");
+        ASSERT_TRUE(child.read_until("hook set\n"));
+        kill(child.pid(), sig);
+        ASSERT_TRUE(child.finish()) << "signal " << sig << ": " << child.run.report;
+        EXPECT_EQ(child.run.report, "no hook\n6b/25 hook set\nbreaks 1\n.end\n") << "signal " << sig;
+        EXPECT_TRUE(WIFEXITED(child.run.status) && WEXITSTATUS(child.run.status) == 0);
+    }
+}
+
+// The terminal's mode is put back on the way, and the signal still ends
+// the process as it would have.
+TEST(TerminalSignals, FatalSignalsStillEndTheProcess) {
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE}) {
+        Pipe input;
+        int output = null_output();
+        Child child(input.read, output, [](FILE* out) {
+            posix::terminal_start();
+            fprintf(out, "started\n");
+            machine::key_read();
+        });
+        close(output);
+        ASSERT_TRUE(child.read_until("started\n"));
+        kill(child.pid(), sig);
+        child.finish();
+        EXPECT_TRUE(WIFSIGNALED(child.run.status) && WTERMSIG(child.run.status) == sig) << "signal " << sig;
+    }
+}
+
+// ---- output to a file -------------------------------------------------------
+
+std::string file_text(int fd) {
+    std::string text;
+    char buffer[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    return text;
+}
+
+TEST(TerminalOutput, AFileGetsTheScreenOf80By25) {
+    char name[] = "/tmp/kavorn-terminal-XXXXXX";
+    int output = mkstemp(name);
+    ASSERT_GE(output, 0);
+    unlink(name);
+    int input = open("/dev/null", O_RDONLY);
+    Child child(input, output, [](FILE* out) {
+        posix::terminal_start();
+        fprintf(out, "mode %d\n", machine::display_mode());
+        machine::Cell* cells = machine::display_cells();
+        for (int i = 0; i < 25 * 80; ++i) cells[i] = {' ', 7};
+        const char text[] = "Hello, \x01 world";
+        for (int i = 0; text[i] != 0; ++i) cells[12 * 80 + 30 + i] = {uint8_t(text[i]), 0x1E};
+        machine::display_set_cursor(24, 79);
+        machine::display_set_cursor_shape(0x0607);
+        posix::terminal_finish();
+        end_report(out);
+    });
+    close(input);
+    ASSERT_TRUE(child.finish());
+    EXPECT_EQ(child.run.report, "mode 3\nbreaks 0\n.end\n");
+
+    std::string bytes = file_text(output);
+    close(output);
+    VTerm* vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    vterm_input_write(vt, bytes.data(), bytes.size());
+    std::u32string row;
+    for (int c = 30; c < 44; ++c) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen, VTermPos{12, c}, &cell);
+        row += char32_t(cell.chars[0]);
+    }
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+    vterm_free(vt);
+    EXPECT_TRUE(row == U"Hello, \u263A world");
+    EXPECT_EQ(cursor.row, 24);
+    EXPECT_EQ(cursor.col, 79);
+    EXPECT_EQ(bytes.find("\x1b[6n"), std::string::npos) << "no cursor question to a file";
+}
+
+// Until the display memory is written, nothing is drawn: the terminal keeps
+// what the program found there.
+TEST(TerminalOutput, NothingIsDrawnBeforeTheDisplayIsWritten) {
+    char name[] = "/tmp/kavorn-terminal-XXXXXX";
+    int output = mkstemp(name);
+    ASSERT_GE(output, 0);
+    unlink(name);
+    int input = open("/dev/null", O_RDONLY);
+    Child child(input, output, [](FILE* out) {
+        posix::terminal_start();
+        posix::display_flush();
+        posix::terminal_finish();
+        end_report(out);
+    });
+    close(input);
+    ASSERT_TRUE(child.finish());
+    EXPECT_EQ(file_text(output), "");
+    close(output);
+}
+
+}  // namespace
