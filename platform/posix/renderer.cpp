@@ -241,12 +241,6 @@ int cursor_style(uint16_t shape) {
 
 bool cursor_shown(const posix::Picture& p) { return (p.cursor_shape & machine::cursor_hidden) == 0; }
 
-void hide_cursor(Shown& s, const posix::Picture& p, std::string& out) {
-    if (cursor_shown(p) || s.visible == 0) return;
-    out += "\x1b[?25l";
-    s.visible = 0;
-}
-
 void place_cursor(Shown& s, const posix::Picture& p, const Target& t, std::string& out) {
     if (!cursor_shown(p)) return;
     int row = std::clamp(p.cursor_row - s.top, 0, t.rows - 1);
@@ -259,6 +253,26 @@ void place_cursor(Shown& s, const posix::Picture& p, const Target& t, std::strin
     }
     if (s.visible != 1) out += "\x1b[?25h";
     s.visible = 1;
+}
+
+// A visible cursor is hidden while more than a few cells are painted, so
+// that it never wanders over a screen being drawn; for an echo or two the
+// pair would cost more than it spares.
+constexpr size_t hide_while_painting = 12;
+
+std::string compose(Shown& s, const posix::Picture& p, const Target& t, bool erase) {
+    std::string cells;
+    if (erase) erase_screen(s, cells);
+    paint(s, t, cells);
+    bool hide = s.visible != 0 && (!cursor_shown(p) || cost(cells) > hide_while_painting);
+    std::string out;
+    if (hide) {
+        out = "\x1b[?25l";
+        s.visible = 0;
+    }
+    out += cells;
+    place_cursor(s, p, t, out);
+    return out;
 }
 
 // The display row on the terminal's first row: where it was, unless the
@@ -309,16 +323,12 @@ std::string renderer_draw(const Picture& p) {
     bool incremental = shown.known && shown.top == top;
     if (incremental) {
         changed = shown;
-        hide_cursor(changed, p, changes);
-        paint(changed, t, changes);
-        place_cursor(changed, p, t, changes);
+        changes = compose(changed, p, t, false);
+        if (changes.empty()) return changes;
     }
     fresh = shown;
     fresh.top = top;
-    hide_cursor(fresh, p, repaint);
-    erase_screen(fresh, repaint);
-    paint(fresh, t, repaint);
-    place_cursor(fresh, p, t, repaint);
+    repaint = compose(fresh, p, t, true);
     if (incremental && cost(changes) <= cost(repaint)) {
         shown = changed;
         return changes;

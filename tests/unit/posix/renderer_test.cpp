@@ -432,6 +432,24 @@ TEST(Renderer, TheTerminalsOwnStyleComesBackAndIsReported) {
     EXPECT_FALSE(posix::renderer_style_changed());
 }
 
+// While a screen is painted the cursor is off, so that it never wanders
+// over it; an echo at the cursor is not worth the pair.
+TEST(Renderer, AVisibleCursorIsHiddenWhileAScreenIsPainted) {
+    Rig rig;
+    Display d = intro();
+    std::string bytes = rig.draw(d);
+    EXPECT_EQ(bytes.substr(0, 6), "\x1b[?25l");
+    EXPECT_EQ(bytes.substr(bytes.size() - 6), "\x1b[?25h");
+    d = menu();
+    bytes = rig.draw(d);
+    EXPECT_EQ(bytes.substr(0, 6), "\x1b[?25l");
+    EXPECT_EQ(count(bytes, "\x1b[?25h"), 1u);
+    EXPECT_TRUE(rig.shows(d));
+    d.text(22, 44, "7");
+    d.cursor_column = 45;
+    EXPECT_EQ(rig.draw(d), "7");
+}
+
 TEST(Renderer, AHiddenCursorIsNotMoved) {
     Rig rig;
     Display d = menu();
