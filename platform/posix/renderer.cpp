@@ -314,8 +314,12 @@ std::string renderer_draw(const Picture& p) {
     t.rows = std::min(terminal_rows, rows_max);
     t.columns = std::min({p.columns, terminal_columns, columns_max});
     int top = window_top(p, t.rows);
+    size_t glyphs = 0;  // a repaint writes each of them at least
     for (int row = 0; row < t.rows; ++row)
-        for (int c = 0; c < t.columns; ++c) t.cells[row][c] = appearance(p.cells[(top + row) * p.columns + c]);
+        for (int c = 0; c < t.columns; ++c) {
+            t.cells[row][c] = appearance(p.cells[(top + row) * p.columns + c]);
+            glyphs += !is_blank(t.cells[row][c]);
+        }
 
     // From what is shown, and from an erased screen; the shorter wins.
     static Shown changed, fresh;
@@ -324,7 +328,10 @@ std::string renderer_draw(const Picture& p) {
     if (incremental) {
         changed = shown;
         changes = compose(changed, p, t, false);
-        if (changes.empty()) return changes;
+        if (cost(changes) <= glyphs) {
+            shown = changed;
+            return changes;
+        }
     }
     fresh = shown;
     fresh.top = top;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/posix/cp437.h"
+#include "tests/unit/posix/menu_screens.h"
 
 namespace {
 
@@ -173,56 +174,7 @@ size_t count(const std::string& s, std::string_view part) {
     return n;
 }
 
-// ---- the menu screens, as the station menu draws them -------------------
-
-const char* const intro_lines[] = {
-    "", "", "", "", "",
-    "        This program was written by Tavo Kesk for Morva Systems, Inc.",
-    "        It is released for general use.  Any problems should be reported",
-    "        by contacting Tavo Kesk C/O:",
-    "",
-    "                                  R/K VANT   BBS",
-    "                                  (555) 555-0142",
-    "                                  300/9600 - 8N1",
-    "                                 Fairbanks, Alaska",
-    "",
-    "        This Television Station Database is for general information.  It",
-    "        is written in state files.  The files can be updated as stations",
-    "        change by editing the proper state file.",
-    "",
-    "        You can print a page while you view the page by using the  [ P ]",
-    "        key to print the screen or enter [ 52 ] at the Main Menu to print",
-    "        all the states in order.  Please be aware that the entire list is",
-    "        32 pages long.",
-    "",
-    "                                PRESS ENTER TO START",
-};
-
-const char* const menu_lines[] = {
-    "",
-    "                            S T A T E      M E N U",
-    "",
-    "   1  = Alabama               19 = Louisiana             37 = Oklahoma",
-    "   2  = Alaska                20 = Maine                 38 = Oregon",
-    "   3  = Arizona               21 = Maryland              39 = Pennsylvania",
-    "   4  = Arkansas              22 = Massachusetts         40 = Rhode Island",
-    "   5  = California            23 = Michigan              41 = South Carolina",
-    "   6  = Colorado              24 = Minnesota             42 = South Dakota",
-    "   7  = Connecticut           25 = Mississippi           43 = Tennessee",
-    "   8  = Delaware              26 = Missouri              44 = Texas",
-    "   9  = Dist. of Columbia     27 = Montana               45 = Utah",
-    "   10 = Florida               28 = Nebraska              46 = Vermont",
-    "   11 = Georgia               29 = Nevada                47 = Virginia",
-    "   12 = Hawaii                30 = New Hampshire         48 = Washington",
-    "   13 = Idaho                 31 = New Jersey            49 = West Virginia",
-    "   14 = Illinois              32 = New Mexico            50 = Wisconsin",
-    "   15 = Indiana               33 = New York              51 = Wyoming",
-    "   16 = Iowa                  34 = North Carolina        52 = Print All States",
-    "   17 = Kansas                35 = North Dakota          53 = Exit to DOS",
-    "   18 = Kentucky              36 = Ohio",
-    "",
-    "                              SELECT A STATE",
-};
+// ---- the menu screens -----------------------------------------------------
 
 template <size_t N>
 Display screen_of(const char* const (&lines)[N], int cursor_row, int cursor_column) {
@@ -234,8 +186,8 @@ Display screen_of(const char* const (&lines)[N], int cursor_row, int cursor_colu
     return d;
 }
 
-Display intro() { return screen_of(intro_lines, 23, 52); }
-Display menu() { return screen_of(menu_lines, 22, 44); }
+Display intro() { return screen_of(menu_screens::intro_lines, 23, 52); }
+Display menu() { return screen_of(menu_screens::menu_lines, 22, 44); }
 
 // No sequence can do with less: every glyph once, and for each row and
 // each gap in it at least a line end, or a move (CUF, at least 3 bytes)

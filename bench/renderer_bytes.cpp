@@ -1,0 +1,90 @@
+// What the renderer writes for the station menu's screens, and how long a
+// draw takes.  Run by bench/renderer_bytes.sh, by hand.
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "platform/posix/renderer.h"
+#include "tests/unit/posix/menu_screens.h"
+
+namespace {
+
+using machine::Cell;
+constexpr int columns = 80;
+constexpr uint16_t hidden = machine::cursor_hidden;
+
+struct Screen {
+    Cell cells[machine::display_rows * columns];
+    int cursor_row = 0, cursor_column = 0;
+    uint16_t shape = posix::cursor_shape_default | hidden;
+    posix::Picture picture() const { return {cells, columns, cursor_row, cursor_column, shape}; }
+};
+
+Screen blank() {
+    Screen s;
+    for (Cell& c : s.cells) c = {' ', 7};
+    return s;
+}
+
+template <size_t N>
+Screen screen_of(const char* const (&lines)[N], int row, int column, const char* typed = "") {
+    Screen s = blank();
+    for (size_t r = 0; r < N; ++r)
+        for (int c = 0; lines[r][c] != 0; ++c) s.cells[r * columns + c] = {uint8_t(lines[r][c]), 7};
+    for (int i = 0; typed[i] != 0; ++i) s.cells[row * columns + column++] = {uint8_t(typed[i]), 7};
+    s.cursor_row = row;
+    s.cursor_column = column;
+    s.shape = posix::cursor_shape_default;
+    return s;
+}
+
+// Bytes on the line: the terminal's line discipline makes each LF two.
+size_t wire(const std::string& bytes) {
+    size_t n = bytes.size();
+    for (char c : bytes) n += c == '\n';
+    return n;
+}
+
+void row(const char* what, const std::string& bytes) { std::printf("%-40s %6zu\n", what, wire(bytes)); }
+
+double microseconds_per_draw(const Screen& a, const Screen& b) {
+    constexpr int rounds = 2000;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        posix::renderer_draw(a.picture());
+        posix::renderer_draw(b.picture());
+    }
+    std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / (2 * rounds);
+}
+
+}  // namespace
+
+int main() {
+    using menu_screens::intro_lines;
+    using menu_screens::menu_lines;
+    Screen empty = blank(), intro = screen_of(intro_lines, 23, 52), menu = screen_of(menu_lines, 22, 44);
+    Screen typed = screen_of(menu_lines, 22, 44, "53");
+
+    posix::renderer_reset({true, true}, 25, 80);
+    std::printf("%-40s %6s\n", "transition (UTF-8, 80 x 25)", "bytes");
+    row("nothing known -> intro", posix::renderer_draw(intro.picture()));
+    row("intro -> menu", posix::renderer_draw(menu.picture()));
+    row("menu -> same menu", posix::renderer_draw(menu.picture()));
+    row("menu -> \"53\" typed", posix::renderer_draw(typed.picture()));
+    row("menu -> empty screen", posix::renderer_draw(empty.picture()));
+    row("empty screen -> menu", posix::renderer_draw(menu.picture()));
+
+    Screen colours = blank();
+    for (int i = 0; i < machine::display_rows * columns; ++i) colours.cells[i] = {uint8_t('A' + i % 26), uint8_t(i / 13)};
+    posix::renderer_forget();
+    row("nothing known -> every attribute", posix::renderer_draw(colours.picture()));
+
+    std::printf("\n%-40s %6s\n", "draw time", "us");
+    std::printf("%-40s %6.1f\n", "intro <-> menu", microseconds_per_draw(intro, menu));
+    std::printf("%-40s %6.1f\n", "menu <-> typed", microseconds_per_draw(menu, typed));
+    std::printf("%-40s %6.1f\n", "menu, unchanged", microseconds_per_draw(menu, menu));
+    return 0;
+}

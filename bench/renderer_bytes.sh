@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Bytes the renderer writes for the menu screens, and its draw time.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+c++ -std=c++20 -O2 -I"$top" "$top/bench/renderer_bytes.cpp" "$top/platform/posix/renderer.cpp" \
+    "$top/platform/posix/cp437.cpp" -o "$out/renderer_bytes"
+"$out/renderer_bytes"
