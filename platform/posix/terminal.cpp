@@ -376,6 +376,9 @@ namespace posix {
 
 void terminal_start() {
     if (started) return;
+    // A closed standard descriptor would be taken by our own pipes below.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
     for (Cell& c : cells) c = not_ours;
     input_terminal = isatty(input_fd) && tcgetattr(input_fd, &user_mode) == 0;
     output_terminal = isatty(output_fd);

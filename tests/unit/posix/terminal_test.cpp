@@ -32,14 +32,16 @@ struct ChildRun {
 
 class Child {
 public:
-    // The child gets `input` as standard input and `output` as standard
-    // output, runs `body` with the write end of the result pipe, and ends.
+    // The child gets `input` as standard input (none when it is -1) and
+    // `output` as standard output, runs `body` with the write end of the
+    // result pipe, and ends.
     Child(int input, int output, const std::function<void(FILE*)>& body) {
         int result[2];
         if (pipe(result) != 0) throw std::runtime_error("pipe");
         pid_ = fork();
         if (pid_ == 0) {
-            dup2(input, 0);
+            if (input >= 0) dup2(input, 0);
+            else close(0);
             dup2(output, 1);
             for (int fd = 3; fd < 1024; ++fd)  // the pipes' other ends among them
                 if (fd != result[1]) close(fd);
@@ -133,6 +135,14 @@ TEST(TerminalInput, KeysComeFromAPipeAndItsEndIsOneBreak) {
     close(output);
     ASSERT_TRUE(child.finish()) << child.run.report;
     EXPECT_EQ(child.run.report, "0d/1c 35/06 33/04 00/48 82/00 breaks 1\n.end\n");
+}
+
+TEST(TerminalInput, NoStandardInputIsAnEndAtOnce) {
+    int output = null_output();
+    Child child(-1, output, keys_until_break);
+    close(output);
+    ASSERT_TRUE(child.finish()) << child.run.report;
+    EXPECT_EQ(child.run.report, "breaks 1\n.end\n");
 }
 
 // The break from a sequence ends the halt that follows it at once.
@@ -254,6 +264,13 @@ TEST(TerminalSignals, FatalSignalsStillEndTheProcess) {
 
 // ---- output to a file -------------------------------------------------------
 
+int temporary_file() {
+    std::string name = testing::TempDir() + "kavorn-terminal-XXXXXX";
+    int fd = mkstemp(name.data());
+    if (fd >= 0) unlink(name.c_str());
+    return fd;
+}
+
 std::string file_text(int fd) {
     std::string text;
     char buffer[4096];
@@ -263,10 +280,8 @@ std::string file_text(int fd) {
 }
 
 TEST(TerminalOutput, AFileGetsTheScreenOf80By25) {
-    char name[] = "/tmp/kavorn-terminal-XXXXXX";
-    int output = mkstemp(name);
+    int output = temporary_file();
     ASSERT_GE(output, 0);
-    unlink(name);
     int input = open("/dev/null", O_RDONLY);
     Child child(input, output, [](FILE* out) {
         posix::terminal_start();
@@ -309,10 +324,8 @@ TEST(TerminalOutput, AFileGetsTheScreenOf80By25) {
 // Until the display memory is written, nothing is drawn: the terminal keeps
 // what the program found there.
 TEST(TerminalOutput, NothingIsDrawnBeforeTheDisplayIsWritten) {
-    char name[] = "/tmp/kavorn-terminal-XXXXXX";
-    int output = mkstemp(name);
+    int output = temporary_file();
     ASSERT_GE(output, 0);
-    unlink(name);
     int input = open("/dev/null", O_RDONLY);
     Child child(input, output, [](FILE* out) {
         posix::terminal_start();
