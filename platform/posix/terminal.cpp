@@ -69,7 +69,8 @@ bool input_open = true;
 int64_t last_byte_ms;  // when the decoder last got a byte
 bool report_seen;
 
-std::atomic<machine::BreakHook> break_hook{nullptr};
+std::atomic<machine::BreakHook> break_hook{nullptr};  // read by signal handlers
+static_assert(std::atomic<machine::BreakHook>::is_always_lock_free);
 bool break_owed;  // the input ended while nobody listened
 
 // ---- terminal mode and signals ----------------------------------------------
