@@ -2,13 +2,17 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 
 // Where the menu program called a run-time service.  Every service the menu
-// program calls takes one as its last argument, filled in by the compiler;
-// the error report names the failing call by it.
-using CallSite = std::source_location;
+// program calls takes one as its last argument, filled in by the compiler
+// (the builtin in a default argument gives the caller's line); the error
+// report names the failing call by it.
+struct CallSite {
+    uint32_t line_number;
+    static constexpr CallSite current(uint32_t line = __builtin_LINE()) { return {line}; }
+    constexpr uint32_t line() const { return line_number; }
+};
 
 // The program's entry: checks the machine, prepares the services, runs the
 // program, and ends the process (exit code 0) however it ends.
