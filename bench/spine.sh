@@ -8,4 +8,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
 cmake --build "$build" --target bench >/dev/null
 bin="$build/bin"
-"$bin/spine_bench" "$bin/kavorn" "$bin/floor_screen" "$bin/floor_echo" "$top/stations"
+"$bin/spine_bench" "$bin/kavorn" "$bin/floor_screen" "$bin/floor_echo" "$top/stations" "$bin/floor_screen_dynamic"

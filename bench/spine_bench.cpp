@@ -3,7 +3,7 @@
 // drawn (against a static program that only writes that screen), keystroke
 // to echo (against a raw-mode echo), peak resident memory.
 //
-//     spine_bench KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR
+//     spine_bench KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR [FLOOR_SCREEN_DYNAMIC]
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -44,7 +44,7 @@ Pty spawn(const std::vector<std::string>& argv, const std::string& directory) {
         if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
-        setenv("KAVORN_SOUND", "off", 1);
+        unsetenv("KAVORN_SOUND");  // the default a user gets
         unsetenv("COMSPEC");
         execv(args[0], args.data());
         _exit(127);
@@ -134,17 +134,20 @@ long peak_resident_kb(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR [FLOOR_SCREEN_DYNAMIC]\n",
+                     argv[0]);
         return 2;
     }
     std::string kavorn = argv[1], floor_screen = argv[2], floor_echo = argv[3], stations = argv[4];
     signal(SIGPIPE, SIG_IGN);
 
-    std::vector<double> ours, floor;
-    for (int i = 0; i < 30; ++i) {
+    std::string floor_dynamic = argc == 6 ? argv[5] : "";
+    std::vector<double> ours, floor, dynamic;
+    for (int i = 0; i < 100; ++i) {
         ours.push_back(time_to_intro({kavorn}, stations));
         floor.push_back(time_to_intro({floor_screen}, ""));
+        if (!floor_dynamic.empty()) dynamic.push_back(time_to_intro({floor_dynamic}, ""));
     }
     double t_ours = median(ours), t_floor = median(floor);
 
@@ -179,6 +182,8 @@ int main(int argc, char** argv) {
                 double(first_menu) / shortest_menu_bytes, shortest_menu_bytes);
     std::printf("same menu drawn again (0.95 typed, then ENTER): %zu bytes\n", same_menu);
     std::printf("start to intro drawn: %.2f ms median, floor %.2f ms: %.2f x\n", t_ours, t_floor, t_ours / t_floor);
+    if (!dynamic.empty())
+        std::printf("  the same screen from a dynamically linked C program: %.2f ms\n", median(dynamic));
     std::printf("key to echo: %.3f ms median, floor %.3f ms: %.2f x\n", echo_ours, echo_floor, echo_ours / echo_floor);
     std::printf("peak resident memory: %ld kB\n", resident);
     return 0;

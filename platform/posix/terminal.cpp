@@ -5,7 +5,6 @@
 // handlers write and on the eventfd of wake_main.
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -18,12 +17,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/posix/cp437.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/renderer.h"
@@ -170,18 +169,6 @@ void terminal_size(int& rows, int& columns) {
 bool output_translates_newline() {
     termios t;
     return output_terminal && tcgetattr(output_fd, &t) == 0 && (t.c_oflag & OPOST) && (t.c_oflag & ONLCR);
-}
-
-bool locale_is_utf8() {
-    const char* before = std::setlocale(LC_CTYPE, nullptr);
-    std::string saved = before != nullptr ? before : "C";
-    bool utf8 = false;
-    if (std::setlocale(LC_CTYPE, "") != nullptr) {
-        const char* codeset = nl_langinfo(CODESET);
-        utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-    }
-    std::setlocale(LC_CTYPE, saved.c_str());
-    return utf8;
 }
 
 posix::Picture picture(bool handing_over) {
@@ -392,7 +379,7 @@ void terminal_start() {
     terminal_size(rows, columns);
     mode = columns >= machine::display_max_columns ? 3 : 1;
     width = mode == 3 ? 80 : 40;
-    bool utf8 = locale_is_utf8();
+    bool utf8 = posix::locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     key_decoder_start({push_key, request_break, cursor_report}, utf8);
     enter_raw_mode();
     renderer_reset({utf8, output_translates_newline()}, rows, columns);

@@ -21,6 +21,11 @@
 
 namespace {
 
+// KAVORN_SOUND as found at start; the sink is chosen when the first tone
+// plays.
+const char* sound_setting = nullptr;
+bool sink_chosen = true;  // only sound_start leaves the choice to be made
+
 using machine::clock_tick_counts;
 using machine::fast_tick_counts;
 
@@ -155,6 +160,12 @@ void fast_tick_start(FastTickHandler h) {
         return;
     }
     if (running) return;
+    if (!sink_chosen) {
+        // Opening a device (ALSA reads its whole configuration) costs
+        // milliseconds: paid at the first tone, not by every start.
+        sink_chosen = true;
+        posix::sound_choose(sound_setting);
+    }
     running = true;
     uint64_t run = ++generation;
     uint64_t tick = ticks_now(fast_tick_counts) + 1;
@@ -196,7 +207,8 @@ namespace posix {
 
 void sound_start() {
     epoch();
-    sound_choose(getenv("KAVORN_SOUND"));
+    sound_setting = getenv("KAVORN_SOUND");
+    sink_chosen = false;
 }
 
 // A thread still sleeping towards its next tick ends at that tick; the wait
