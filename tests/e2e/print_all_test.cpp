@@ -1,0 +1,212 @@
+// Choice 52 through the real programs: the confirmation screen, the header
+// on the printer, printall.bat's lists after it in the same job, and the
+// printers that fail.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "menu_steps.h"
+
+namespace {
+
+using e2e::Session;
+using menu_steps::at_prompt;
+using menu_steps::choose;
+using menu_steps::reach_menu;
+
+const std::string pages_line = "               This print-out of all states will require 32 pages.";
+const std::string ready_line = "               Please check your printer and press [ENTER] to print.";
+const std::string title_line = "                      T E L E V I S I O N    S T A T I O N S";
+
+const char* const stems[] = {
+    "ala-tv", "alska-tv", "az-tv", "ark-tv", "ca-tv", "co-tv", "conn-tv", "del-tv", "dc-tv",
+    "fla-tv", "ga-tv", "hawi-tv", "idaho-tv", "ill-tv", "ind-tv", "iowa-tv", "kan-tv", "ky-tv",
+    "la-tv", "maine-tv", "md-tv", "mass-tv", "mich-tv", "minn-tv", "miss-tv", "mo-tv", "mont-tv",
+    "neb-tv", "nev-tv", "nh-tv", "nj-tv", "nm-tv", "ny-tv", "nc-tv", "nd-tv", "oh-tv", "ok-tv",
+    "ore-tv", "pa-tv", "ri-tv", "sc-tv", "sd-tv", "tenn-tv", "tex-tv", "utah-tv", "vt-tv",
+    "va-tv", "wash-tv", "wva-tv", "wisc-tv", "wyom-tv",
+};
+
+// Today as MM-DD-YYYY in UTC, the zone the program under test is given.
+std::string utc_date() {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    gmtime_r(&now, &t);
+    char text[16];
+    std::strftime(text, sizeof text, "%m-%d-%Y", &t);
+    return text;
+}
+
+std::string header(const std::string& date) {
+    return title_line + "\r\n\r\n" + std::string(37, ' ') + date + "\r\n\r\n\r\n";
+}
+
+// The menu over a copy of the stations folder whose lists hold the FCC's
+// stations when the shared data is there (the shipped empty lists if not).
+class PrintAll : public testing::Test {
+protected:
+    e2e::TempDir dir;
+    std::string lists;  // what printall.bat prints: each list, then a form feed
+    std::string date_before;
+
+    void SetUp() override {
+        for (const auto& entry : std::filesystem::directory_iterator(e2e::source_path("stations")))
+            std::filesystem::copy_file(entry.path(), dir.file(entry.path().filename().string()));
+        std::string csv = e2e::data_dir() + "/fcc-tv-stations-2017.csv";
+        if (std::filesystem::exists(csv)) {
+            e2e::Launch import = e2e::program_launch("kavorn-import", dir.path());
+            import.argv.insert(import.argv.end(), {"-o", dir.path(), csv});
+            Session s(import);
+            ASSERT_TRUE(s.exits_with(0));
+        }
+        for (const char* stem : stems) lists += e2e::read_file(dir.file(std::string(stem) + ".txt")) + "\f";
+        date_before = utc_date();
+    }
+
+    e2e::Launch menu(const std::string& printer) {
+        e2e::Launch launch = e2e::program_launch("kavorn", dir.path());
+        e2e::set_variable(launch.environment, "COMSPEC", e2e::program_path("kavorn-cmd"));
+        e2e::set_variable(launch.environment, "KAVORN_PRINTER", printer);
+        e2e::set_variable(launch.environment, "TZ", "UTC");
+        return launch;
+    }
+
+    // The header of today (of either day, should midnight pass meanwhile),
+    // then every list.
+    testing::AssertionResult printed_all(const std::string& printed) {
+        for (const std::string& date : {date_before, utc_date()})
+            if (printed == header(date) + lists) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << printed.size() << " bytes, expected " << header(date_before).size()
+                                           << " of header and " << lists.size() << " of lists; they begin \""
+                                           << printed.substr(0, 200) << "\"";
+    }
+
+    // 52, the confirmation screen checked, "ok" typed and ENTER.
+    void confirm(Session& s) {
+        ASSERT_TRUE(reach_menu(s));
+        ASSERT_TRUE(choose(s, "52"));
+        ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == 15 && s.cursor_column() == 1 && s.cursor_visible(); },
+                                 "the confirmation prompt"));
+        std::vector<std::string> expected(25);
+        expected[11] = pages_line;
+        expected[13] = ready_line;
+        EXPECT_TRUE(menu_steps::same_screen(s.screen(), expected)) << s.screen_dump();
+        s.type("ok");
+        ASSERT_TRUE(s.wait_cursor(15, 3));
+        EXPECT_EQ(s.row(15), "ok");
+        s.press("Enter");
+    }
+};
+
+TEST_F(PrintAll, FileGetsTheHeaderThenEveryList) {
+    Session s(menu(dir.file("printer.out")));
+    ASSERT_NO_FATAL_FAILURE(confirm(s));
+    ASSERT_TRUE(at_prompt(s));
+    EXPECT_TRUE(printed_all(e2e::read_file(dir.file("printer.out"))));
+}
+
+// The header and the lists that the launched programs print are one run
+// of the print command, the header first.
+TEST_F(PrintAll, PrintCommandGetsItAllAsOneJob) {
+    std::string queue = dir.file("queue");
+    std::filesystem::create_directory(queue);
+    Session s(menu("|" + e2e::helper_path("fake_lp") + " " + queue));
+    ASSERT_NO_FATAL_FAILURE(confirm(s));
+    ASSERT_TRUE(at_prompt(s));
+    // The job ends once the menu waits for the user; the queue then files it.
+    ASSERT_TRUE(s.wait_until([&] { return std::filesystem::exists(queue + "/job-1"); }, "the print job"));
+    EXPECT_TRUE(printed_all(e2e::read_file(queue + "/job-1")));
+    EXPECT_FALSE(std::filesystem::exists(queue + "/job-2"));
+}
+
+// ---- printers that fail ------------------------------------------------------
+
+struct FaultCase {
+    const char* name;
+    const char* printer;  // nullptr: KAVORN_PRINTER unset
+    int error;
+};
+
+class PrintAllFault : public PrintAll, public testing::WithParamInterface<FaultCase> {};
+
+// The first header byte fails: the report on a cleared screen, exit code
+// 0, the terminal as it was, and printall.bat never started.
+TEST_P(PrintAllFault, EndsWithTheReportBeforePrintallRuns) {
+    const FaultCase& c = GetParam();
+    if (!c.printer)
+        for (const char* device : {"/dev/usb/lp0", "/dev/lp0"})
+            if (access(device, F_OK) == 0) GTEST_SKIP() << device << " exists: an unset printer would be it";
+    int call_site = menu_steps::call_line("printer_print_string(print_all_title);");
+    ASSERT_GT(call_site, 0) << "no header call in app/station_menu.cpp";
+    const std::string report = menu_steps::error_report(c.error, call_site);
+
+    mkfifo(dir.file("fifo").c_str(), 0644);
+    e2e::Launch launch = menu(c.printer ? c.printer : "");
+    if (!c.printer) e2e::unset_variable(launch.environment, "KAVORN_PRINTER");
+    std::string log = dir.file("comspec.log");
+    e2e::set_variable(launch.environment, "COMSPEC", e2e::helper_path("fake_comspec"));
+    e2e::set_variable(launch.environment, "FAKE_COMSPEC_LOG", log);
+    Session s(launch);
+    ASSERT_NO_FATAL_FAILURE(confirm(s));
+    ASSERT_TRUE(s.exits_with(0));
+
+    std::vector<std::string> expected(25);
+    expected[1] = menu_steps::trimmed(report);
+    EXPECT_TRUE(menu_steps::same_screen(s.screen(), expected)) << s.screen_dump();
+    EXPECT_EQ(s.cursor_row(), 2);
+    EXPECT_EQ(s.cursor_column(), static_cast<int>(report.size()) + 1);
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_TRUE(menu_steps::mode_restored(s));
+    EXPECT_TRUE(e2e::read_comspec_log(log).empty()) << "printall.bat was started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, PrintAllFault,
+    testing::Values(FaultCase{"Unset", nullptr, 24}, FaultCase{"Empty", "", 24},
+                    FaultCase{"DeviceFull", "/dev/full", 27},
+                    FaultCase{"FileInAMissingFolder", "no-such-folder/printer.out", 57},
+                    FaultCase{"FifoWithoutReader", "fifo", 57}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A print command that is gone before it reads: a byte written after it has
+// gone fails with the I/O error; bytes that the pipe took before that are
+// lost with it, so the program may also go on to the launch.  Either way no
+// signal ends it, nothing hangs, and it ends as it should.
+struct GoneCase {
+    const char* name;
+    const char* printer;
+};
+
+class PrintCommandGone : public PrintAll, public testing::WithParamInterface<GoneCase> {};
+
+TEST_P(PrintCommandGone, NeitherEndsTheProgramNorHangs) {
+    int call_site = menu_steps::call_line("printer_print_string(print_all_title);");
+    ASSERT_GT(call_site, 0) << "no header call in app/station_menu.cpp";
+    const std::string report = menu_steps::trimmed(menu_steps::error_report(57, call_site));
+    Session s(menu(GetParam().printer));
+    ASSERT_NO_FATAL_FAILURE(confirm(s));
+    ASSERT_TRUE(s.wait_until([&] { return s.ended() || menu_steps::prompt_shown(s); },
+                             "the error report or the menu again"));
+    if (s.ended()) {
+        ASSERT_TRUE(s.exits_with(0));
+        EXPECT_EQ(s.row(2), report) << s.screen_dump();
+    } else {
+        ASSERT_TRUE(choose(s, "53"));
+        ASSERT_TRUE(s.wait_row(15, "                                K A V O R N"));
+        ASSERT_TRUE(s.exits_with(0));
+    }
+    EXPECT_TRUE(menu_steps::mode_restored(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PrintCommandGone,
+    testing::Values(GoneCase{"Missing", "|no-such-print-command"}, GoneCase{"ExitsAtOnce", "|exit 0"}),
+    [](const testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
