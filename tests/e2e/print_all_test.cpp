@@ -206,7 +206,26 @@ TEST_P(PrintCommandGone, NeitherEndsTheProgramNorHangs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, PrintCommandGone,
-    testing::Values(GoneCase{"Missing", "|no-such-print-command"}, GoneCase{"ExitsAtOnce", "|exit 0"}),
+    // The missing command's complaint is sent away: where such words land is
+    // the next test's concern, and here they would come at a moment of the
+    // shell's choosing.
+    testing::Values(GoneCase{"Missing", "|no-such-print-command 2>/dev/null"}, GoneCase{"ExitsAtOnce", "|exit 0"}),
     [](const testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
+
+// A print command speaks up when its job ends (lp naming a queue that does
+// not exist, say), which is when the menu is already back.  Its words must
+// not be written over the menu behind the program's back: the menu stays
+// whole and typing still echoes at the prompt.
+TEST_F(PrintAll, PrintCommandsWordsDoNotLandOnTheMenu) {
+    std::string said = dir.file("said");
+    e2e::Launch launch = menu("|cat >/dev/null; echo 'lp: no such queue' >&2; : >" + said);
+    e2e::set_variable(launch.environment, "COMSPEC", e2e::helper_path("fake_comspec"));
+    Session s(launch);
+    ASSERT_NO_FATAL_FAILURE(confirm(s));
+    ASSERT_TRUE(at_prompt(s));
+    ASSERT_TRUE(s.wait_until([&] { return std::filesystem::exists(said); }, "the print command's words"));
+    s.type("9");
+    EXPECT_TRUE(at_prompt(s, "9"));
+}
 
 }  // namespace
