@@ -3,7 +3,10 @@
 // drawn (against a static program that only writes that screen), keystroke
 // to echo (against a raw-mode echo), peak resident memory.
 //
-//     spine_bench KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR [FLOOR_SCREEN_DYNAMIC]
+//     spine_bench KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR [FLOOR_SCREEN_DYNAMIC [VIEWER LIST]]
+//
+// With a viewer and a list, also the viewer's start to its first page drawn
+// and the bytes of one page down.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -97,11 +100,11 @@ double median(std::vector<double> v) {
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Start to the intro drawn: to the last byte of the first burst.
-double time_to_intro(const std::vector<std::string>& argv, const std::string& directory) {
+// Start to the first screen drawn: to the last byte of the first burst.
+double time_to_screen(const std::vector<std::string>& argv, const std::string& directory, const std::string& last) {
     auto start = Clock::now();
     Pty p = spawn(argv, directory);
-    settle(p, "PRESS ENTER TO START");
+    settle(p, last);
     double t = ms(p.last_byte - start);
     finish(p);
     return t;
@@ -134,20 +137,21 @@ long peak_resident_kb(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: %s KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR [FLOOR_SCREEN_DYNAMIC]\n",
+    if (argc != 5 && argc != 6 && argc != 8) {
+        std::fprintf(stderr,
+                     "usage: %s KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR [FLOOR_SCREEN_DYNAMIC [VIEWER LIST]]\n",
                      argv[0]);
         return 2;
     }
     std::string kavorn = argv[1], floor_screen = argv[2], floor_echo = argv[3], stations = argv[4];
     signal(SIGPIPE, SIG_IGN);
 
-    std::string floor_dynamic = argc == 6 ? argv[5] : "";
+    std::string floor_dynamic = argc >= 6 ? argv[5] : "";
     std::vector<double> ours, floor, dynamic;
     for (int i = 0; i < 100; ++i) {
-        ours.push_back(time_to_intro({kavorn}, stations));
-        floor.push_back(time_to_intro({floor_screen}, ""));
-        if (!floor_dynamic.empty()) dynamic.push_back(time_to_intro({floor_dynamic}, ""));
+        ours.push_back(time_to_screen({kavorn}, stations, "PRESS ENTER TO START"));
+        floor.push_back(time_to_screen({floor_screen}, "", "PRESS ENTER TO START"));
+        if (!floor_dynamic.empty()) dynamic.push_back(time_to_screen({floor_dynamic}, "", "PRESS ENTER TO START"));
     }
     double t_ours = median(ours), t_floor = median(floor);
 
@@ -186,5 +190,22 @@ int main(int argc, char** argv) {
         std::printf("  the same screen from a dynamically linked C program: %.2f ms\n", median(dynamic));
     std::printf("key to echo: %.3f ms median, floor %.3f ms: %.2f x\n", echo_ours, echo_floor, echo_ours / echo_floor);
     std::printf("peak resident memory: %ld kB\n", resident);
+
+    if (argc == 8) {
+        std::string viewer = argv[6], list = argv[7];
+        std::string folder = list.substr(0, list.rfind('/'));
+        std::vector<double> view;
+        for (int i = 0; i < 100; ++i) view.push_back(time_to_screen({viewer, list}, folder, "rows 1-"));
+        Pty v = spawn({viewer, list}, folder);
+        settle(v, "rows 1-");
+        size_t before = v.out.size();
+        if (write(v.fd, "\x1b[6~", 4) != 4) return 1;
+        while (pump(v, std::chrono::milliseconds(200))) {
+        }
+        size_t page_down = v.out.size() - before;
+        finish(v);
+        std::printf("viewer, %s: first page drawn in %.2f ms median, %.2f x the floor; a page down writes %zu bytes\n",
+                    list.substr(list.rfind('/') + 1).c_str(), median(view), median(view) / t_floor, page_down);
+    }
     return 0;
 }
