@@ -1,8 +1,7 @@
 // Launching from the menu: which file a typed choice runs and how, what the
 // launched program finds, the menu after it, and launches that cannot start.
 
-#include <sys/stat.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -240,8 +239,8 @@ TEST_F(ThroughCmd, MissingBatchFileIsToldAndTheMenuComesBack) {
 
 struct FailureCase {
     const char* name;
-    // The environment entry, the path relative to the test folder; an empty
-    // name leaves COMSPEC out.
+    // The environment entry and its path inside the test folder
+    // ("fake_comspec": the recorder itself); an empty name leaves COMSPEC out.
     const char* variable;
     const char* path;
     int error;
@@ -259,7 +258,7 @@ TEST_P(LaunchFails, EndsWithTheReportOfTheLaunch) {
 
     // An interpreter that would log its run, without execute permission.
     e2e::write_file(dir.file("not-executable"), e2e::read_file(comspec));
-    chmod(dir.file("not-executable").c_str(), 0644);
+    std::filesystem::permissions(dir.file("not-executable"), std::filesystem::perms(0644));
 
     e2e::Launch launch = menu();
     e2e::unset_variable(launch.environment, "COMSPEC");

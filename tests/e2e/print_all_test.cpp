@@ -2,8 +2,7 @@
 // on the printer, printall.bat's lists after it in the same job, and the
 // printers that fail.
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/stat.h>  // mkfifo
 
 #include <ctime>
 #include <filesystem>
@@ -141,7 +140,7 @@ TEST_P(PrintAllFault, EndsWithTheReportBeforePrintallRuns) {
     const FaultCase& c = GetParam();
     if (!c.printer)
         for (const char* device : {"/dev/usb/lp0", "/dev/lp0"})
-            if (access(device, F_OK) == 0) GTEST_SKIP() << device << " exists: an unset printer would be it";
+            if (std::filesystem::exists(device)) GTEST_SKIP() << device << " exists: an unset printer would be it";
     int call_site = menu_steps::call_line("printer_print_string(print_all_title);");
     ASSERT_GT(call_site, 0) << "no header call in app/station_menu.cpp";
     const std::string report = menu_steps::error_report(c.error, call_site);
