@@ -197,7 +197,7 @@ ExecResult dos_exec(const char* path, const uint8_t* command_tail) {
         }
     }
     close(report[0]);
-    posix::terminal_take_back();
+    posix::terminal_take_back(pid > 0 && got != sizeof exec_error);
 
     if (pid < 0) return posix::exec_failure(fork_error, path);
     if (got == sizeof exec_error) return posix::exec_failure(exec_error, path);

@@ -7,7 +7,10 @@ namespace posix {
 // ---- terminal.cpp: display, keyboard, signals, halting -------------------
 void terminal_start();      // raw mode, signal handlers, size, cursor asked with DSR
 void terminal_hand_over();  // before a launch: flush, the user's own mode, cursor shown
-void terminal_take_back();  // after a launch: raw mode again, repaint at the next flush
+// After a launch: raw mode again.  When the command ran, the screen is the
+// command's until the program draws; when it never started, the screen is
+// still exactly what the program had drawn.
+void terminal_take_back(bool command_ran);
 void terminal_finish();     // at the end: last flush, the user's own mode, cursor shown
 void wake_main();           // async-signal-safe: end the main thread's cpu_halt
 void display_flush();       // show the display's changes on the terminal now

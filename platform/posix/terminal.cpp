@@ -394,8 +394,9 @@ void terminal_hand_over() {
     leave_raw_mode();
 }
 
-void terminal_take_back() {
+void terminal_take_back(bool command_ran) {
     enter_raw_mode();
+    if (!command_ran) return;
     for (Cell& c : cells) c = not_ours;  // what the command left is on the terminal now
     untouched = true;
     renderer_forget();

@@ -24,13 +24,6 @@
 
 namespace fs = std::filesystem;
 
-// Test doubles for the terminal hand-over, for as long as the binary is
-// linked without the terminal piece: weak, so the real ones win when present.
-namespace posix {
-__attribute__((weak)) void terminal_hand_over() {}
-__attribute__((weak)) void terminal_take_back() {}
-}  // namespace posix
-
 namespace {
 
 std::string read_file(const fs::path& path) {
