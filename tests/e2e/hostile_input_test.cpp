@@ -1,6 +1,7 @@
-// The menu and the viewer with standard input or standard output that is not
-// a terminal: each runs, or ends at once, with exit code 0, and while it
-// waits for a key it sleeps (CPU time counted by the kernel, not the clock).
+// The menu and the viewer on hostile ground: a terminal of any size, and
+// standard input or standard output that is not a terminal.  Each runs, or
+// ends at once, with exit code 0, and while it waits for a key it sleeps
+// (CPU time counted by the kernel, not the clock).
 
 #include <fstream>
 #include <memory>
@@ -84,6 +85,42 @@ protected:
     e2e::TempDir dir;
     std::unique_ptr<Session> s;
 };
+
+// ---- a terminal of any size ----------------------------------------------------
+
+struct Size {
+    int rows, columns;
+};
+
+class HostileSize : public Hostile, public testing::WithParamInterface<std::tuple<Size, Size>> {};
+
+// Started at one size and resized to another on the way: the program shows
+// what fits, goes on taking keys, and ends on a break with the mode put back.
+TEST_P(HostileSize, RunsAndEndsCleanly) {
+    const auto& [first, then] = GetParam();
+    e2e::Launch launch = e2e::program_launch("kavorn", dir.path());
+    launch.rows = first.rows;
+    launch.columns = first.columns;
+    s = std::make_unique<Session>(launch);
+    ASSERT_TRUE(s->wait_until([&] { return !s->mode_now().canonical(); }, "keys read one at a time"));
+    s->type("\r1.5\r");
+    s->resize(then.rows, then.columns);
+    s->type("2.5\r12");
+    ASSERT_TRUE(s->wait_quiet(std::chrono::milliseconds(100)));
+    EXPECT_FALSE(s->ended()) << s->screen_dump();
+    EXPECT_TRUE(s->cursor_visible());
+    s->press("Ctrl+\\");
+    ASSERT_TRUE(s->exits_with(0));
+    EXPECT_TRUE(mode_restored());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HostileSize,
+                         testing::Values(std::tuple{Size{1, 1}, Size{25, 80}}, std::tuple{Size{2, 10}, Size{1, 200}},
+                                         std::tuple{Size{100, 2}, Size{12, 40}}, std::tuple{Size{25, 79}, Size{300, 500}}),
+                         [](const auto& info) {
+                             auto name = [](Size z) { return std::to_string(z.rows) + "x" + std::to_string(z.columns); };
+                             return name(std::get<0>(info.param)) + "Then" + name(std::get<1>(info.param));
+                         });
 
 // ---- standard output not a terminal; the keys still come from it -------------
 
