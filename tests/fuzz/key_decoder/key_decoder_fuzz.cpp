@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(!posix::key_decoder_holding());
 
     // Every key takes at least one byte of its own, and every Esc key the
-    // byte 1Bh that began it.
+    // byte 1Bh that began it (code 27 with scan code 0 is the glyph of a
+    // character typed, not the key).
     size_t fed = 0, escape_bytes = 0, keys = 0, escape_keys = 0;
     for (size_t i = 0; i < length; ++i) {
         if (input[i] == pause) continue;
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int reports = 0;
     for (const Event& e : events) {
         keys += e.kind == 0;
-        escape_keys += e.kind == 0 && e.a == 27;
+        escape_keys += e.kind == 0 && e.a == 27 && e.b != 0;
         if (e.kind == 0) {
             require(e.b <= highest_scan);
             if (e.a == 0) require(e.b != 0);  // a key without a character has its scan code
