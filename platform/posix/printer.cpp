@@ -27,8 +27,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #if defined(__linux__)
@@ -53,14 +53,66 @@ static_assert(port_paper_out == LP_POUTPA && port_selected == LP_PSELECD && port
 constexpr uint8_t status_ready = machine::printer_not_busy | machine::printer_selected;
 constexpr const char* default_devices[] = {"/dev/usb/lp0", "/dev/lp0"};
 constexpr long command_wait_ms = 10000;
+constexpr int command_grace_ms = 100;
 
 enum class Job { none, path, device, pipe, inherited };
 
+// A pipe's command, and the file its standard error goes to: it must not
+// write over the screen, and what it says is told when the program has ended.
+struct Command {
+    pid_t pid;
+    int said_fd;
+};
+
 Job job = Job::none;
 int job_fd = -1;
-pid_t job_command = -1;            // a pipe's command
-bool job_asks_lp_status = false;   // a device that may answer LPGETSTATUS
-std::vector<pid_t> ended_commands; // their job is over, they have not exited yet
+Command job_command{-1, -1};
+bool job_asks_lp_status = false;     // a device that may answer LPGETSTATUS
+std::vector<Command> ended_commands;  // their job is over, they have not exited yet
+std::string trouble;                  // the first failed command's words
+
+// Told on standard error as the process exits, after the terminal is back
+// in the user's mode (registered before main: its handler runs last).
+void tell_trouble() {
+    if (trouble.empty()) return;
+    // On a line of its own: the cursor may stand after the program's last words.
+    std::string line = "\n" + std::string(program_invocation_short_name) + ": " + trouble + "\n";
+    (void)!write(STDERR_FILENO, line.data(), line.size());
+}
+[[maybe_unused]] const int tell_trouble_registered = atexit(tell_trouble);
+
+// A command that has exited: anything it said, or a failing status, is
+// kept to be told.
+void command_exited(const Command& c, int status) {
+    std::string said;
+    char buffer[512];
+    ssize_t n;
+    if (lseek(c.said_fd, 0, SEEK_SET) == 0)
+        while (said.size() < 2048 && (n = read(c.said_fd, buffer, sizeof buffer)) > 0) said.append(buffer, size_t(n));
+    close(c.said_fd);
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+    bool failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    if (trouble.empty() && (failed || !said.empty())) {
+        const char* setting = std::getenv("KAVORN_PRINTER");
+        trouble = std::string("the print command \"") + (setting ? setting + 1 : "") + "\"";
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            trouble += " ended with status " + std::to_string(WEXITSTATUS(status));
+        else if (WIFSIGNALED(status))
+            trouble += " was ended by signal " + std::to_string(WTERMSIG(status));
+        trouble += said.empty() ? "" : ": " + said;
+    }
+}
+
+// True when it has exited (and is dealt with).
+bool reap(const Command& c, int options) {
+    int status = 0;
+    pid_t got;
+    do got = waitpid(c.pid, &status, options);
+    while (got < 0 && errno == EINTR);
+    if (got == 0) return false;
+    command_exited(c, got == c.pid ? status : 0);
+    return true;
+}
 
 void ignore_signal(int) {}
 
@@ -77,7 +129,7 @@ void keep_sigpipe_harmless() {
 }
 
 void reap_ended_commands() {
-    std::erase_if(ended_commands, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+    std::erase_if(ended_commands, [](const Command& c) { return reap(c, WNOHANG); });
 }
 
 long now_ms() {
@@ -92,8 +144,10 @@ void wait_for_ended_commands(long limit_ms) {
     long pause_ns = 1000000;
     for (reap_ended_commands(); !ended_commands.empty(); reap_ended_commands()) {
         if (now_ms() >= deadline) {
-            std::fprintf(stderr, "printer command still running after %ld s; left to finish on its own\n",
-                         limit_ms / 1000);
+            if (trouble.empty())
+                trouble = "the print command was still running after " + std::to_string(limit_ms / 1000) +
+                          " s; left to finish on its own";
+            for (const Command& c : ended_commands) close(c.said_fd);
             ended_commands.clear();
             return;
         }
@@ -133,13 +187,24 @@ void place_fd(int fd, int target) {
 
 // The command in its own process group: the user's Ctrl+\ for the program
 // must not kill the print job half-way.  Its output is not the screen's.
+int said_file() {
+    const char* folder = std::getenv("TMPDIR");
+    std::string name = std::string(folder && *folder ? folder : "/tmp") + "/kavorn-print-XXXXXX";
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(name.c_str());
+    return fd;
+}
+
 int start_command(const char* command) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return -1;
     int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (devnull < 0) {
+    int said = said_file();
+    if (devnull < 0 || said < 0) {
         close(ends[0]);
         close(ends[1]);
+        if (devnull >= 0) close(devnull);
+        if (said >= 0) close(said);
         return -1;
     }
     char shell[] = "/bin/sh";
@@ -154,6 +219,7 @@ int start_command(const char* command) {
         setpgid(0, 0);
         place_fd(ends[0], 0);
         place_fd(devnull, 1);
+        place_fd(said, 2);
         posix::child_signals_to_defaults();
         execve(shell, argv, environ);
         _exit(127);
@@ -164,10 +230,22 @@ int start_command(const char* command) {
     close(devnull);
     if (pid < 0) {
         close(ends[1]);
+        close(said);
         errno = fork_error;
         return -1;
     }
-    job_command = pid;
+    // A command that is missing, or that refuses the job at once (a queue
+    // that does not exist), is gone before it reads a byte: give it a moment,
+    // so that the first byte fails rather than vanish into the pipe.
+    struct pollfd reader_gone {ends[1], 0, 0};
+    if (poll(&reader_gone, 1, command_grace_ms) > 0) {
+        close(ends[1]);
+        ended_commands.push_back({pid, said});
+        reap_ended_commands();
+        errno = EPIPE;
+        return -1;
+    }
+    job_command = {pid, said};
     return ends[1];
 }
 
@@ -276,12 +354,12 @@ void printer_end_job() {
         break;
     case Job::pipe:
         close(job_fd);  // the command's end of input: it finishes the job
-        if (waitpid(job_command, nullptr, WNOHANG) == 0) ended_commands.push_back(job_command);
+        if (!reap(job_command, WNOHANG)) ended_commands.push_back(job_command);
         break;
     }
     job = Job::none;
     job_fd = -1;
-    job_command = -1;
+    job_command = {-1, -1};
 }
 
 void printer_finish() {

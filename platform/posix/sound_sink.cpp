@@ -15,7 +15,8 @@ std::string trouble;
 
 void tell_trouble() {
     if (trouble.empty()) return;
-    std::string line = std::string(program_invocation_short_name) + ": no sound: " + trouble + "\n";
+    // On a line of its own: the cursor may stand after the program's last words.
+    std::string line = "\n" + std::string(program_invocation_short_name) + ": no sound: " + trouble + "\n";
     ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
 }

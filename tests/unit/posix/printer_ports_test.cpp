@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -158,8 +159,17 @@ TEST_F(PrinterPorts, PipeCommandRunsOncePerJob) {
     EXPECT_EQ(errno, ECHILD);
 }
 
-TEST_F(PrinterPorts, CommandThatExitsEarlyGivesIoErrorNotDeath) {
-    use("|exit 0");
+TEST_F(PrinterPorts, CommandGoneBeforeReadingFailsTheFirstByte) {
+    for (const char* command : {"|exit 0", "|no-such-print-command-anywhere"}) {
+        use(command);
+        EXPECT_EQ(send("x"), all(1, io_error)) << command;
+        EXPECT_EQ(posix::printer_job_fd(), -1) << command;
+        posix::printer_finish();
+    }
+}
+
+TEST_F(PrinterPorts, CommandThatExitsLaterGivesIoErrorNotDeath) {
+    use("|head -c 3 >/dev/null");
     // The pipe takes bytes until the command has gone; then every byte fails.
     // Past the pipe's buffer a write waits for the command, so this ends.
     size_t sent = 0;
@@ -167,6 +177,26 @@ TEST_F(PrinterPorts, CommandThatExitsEarlyGivesIoErrorNotDeath) {
     while (status == ready && sent < (1u << 20)) status = machine::printer_send(0, 'x'), ++sent;
     EXPECT_EQ(status, io_error) << "after " << sent << " bytes";
     EXPECT_EQ(send("more"), all(4, io_error));
+}
+
+// What a print command says, or a failing status, is told once on standard
+// error as the process ends, never while it runs.  Run in a fresh process
+// (the death-test machinery re-executes the tests): the first trouble of a
+// process is the one told.
+TEST_F(PrinterPorts, CommandWordsAreToldAtTheEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("KAVORN_PRINTER", "|cat >/dev/null; echo 'lp: no such queue' >&2; exit 3", 1);
+            bool sent = send("job") == all(3, ready);
+            posix::printer_end_job();
+            posix::printer_finish();
+            std::fprintf(stderr, sent ? "[sent]" : "[failed]");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "^\\[sent\\]\n[^:]+: the print command \"cat >/dev/null; echo 'lp: no such queue' >&2; exit 3\" "
+        "ended with status 3: lp: no such queue\n$");
 }
 
 TEST_F(PrinterPorts, CommandOutputDoesNotReachTheScreen) {
