@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -77,6 +78,7 @@ bool break_owed;  // the input ended while nobody listened
 termios user_mode;
 volatile sig_atomic_t raw_mode_on;
 volatile sig_atomic_t terminal_gone;  // hung up or unwritable: nothing more is drawn
+bool output_stuck;                    // an output pipe whose reader has stopped reading
 volatile sig_atomic_t style_set;      // a cursor style of ours is in force
 volatile sig_atomic_t resized, continued;
 int signal_pipe[2] = {-1, -1};
@@ -132,12 +134,28 @@ void restore_in_haste() {
 
 // One write; a partial one (a full terminal) is finished, but the terminal
 // going away ends all drawing, and one that takes nothing for long enough
-// loses this picture: it is painted whole at the next flush.
+// loses this picture: it is painted whole at the next flush.  A pipe is only
+// written in pieces it has room for, so that a reader that has stopped
+// reading cannot hold the program for ever.
 void write_out(const std::string& bytes) {
     size_t done = 0;
     int64_t waited_since = -1;
     while (done < bytes.size() && !terminal_gone) {
-        ssize_t n = write(output_fd, bytes.data() + done, bytes.size() - done);
+        size_t piece = bytes.size() - done;
+        if (!output_terminal) {
+            // Waited for once; while the reader stays stuck, pictures are
+            // dropped at once rather than each waited for.
+            pollfd room{output_fd, POLLOUT, 0};
+            if (poll(&room, 1, output_stuck ? 0 : int(stuck_output_ms)) <= 0 || !(room.revents & POLLOUT)) {
+                if (room.revents & (POLLERR | POLLHUP | POLLNVAL)) terminal_gone = 1;
+                output_stuck = true;
+                posix::renderer_forget();
+                return;
+            }
+            output_stuck = false;
+            if (piece > PIPE_BUF) piece = PIPE_BUF;
+        }
+        ssize_t n = write(output_fd, bytes.data() + done, piece);
         if (n > 0) {
             done += size_t(n);
             waited_since = -1;

@@ -321,6 +321,27 @@ TEST(TerminalOutput, AFileGetsTheScreenOf80By25) {
     EXPECT_EQ(bytes.find("\x1b[6n"), std::string::npos) << "no cursor question to a file";
 }
 
+// A reader that never reads costs the pictures, not the program: it goes on
+// and ends, whatever it draws meanwhile.
+TEST(TerminalOutput, APipeNobodyReadsDoesNotHoldTheProgram) {
+    Pipe output;
+    int input = open("/dev/null", O_RDONLY);
+    Child child(input, output.write, [](FILE* out) {
+        posix::terminal_start();
+        machine::Cell* cells = machine::display_cells();
+        for (int frame = 0; frame < 200; ++frame) {  // far more than a pipe holds
+            for (int i = 0; i < 25 * 80; ++i) cells[i] = {uint8_t('A' + (frame + i) % 26), uint8_t(1 + frame % 7)};
+            posix::display_flush();
+        }
+        posix::terminal_finish();
+        end_report(out);
+    });
+    close(input);
+    output.close_write();  // the child's copy stays: the pipe has a writer and no reading
+    ASSERT_TRUE(child.finish()) << "the program was held by its output";
+    EXPECT_TRUE(WIFEXITED(child.run.status));
+}
+
 // Until the display memory is written, nothing is drawn: the terminal keeps
 // what the program found there.
 TEST(TerminalOutput, NothingIsDrawnBeforeTheDisplayIsWritten) {
