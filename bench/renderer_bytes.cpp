@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/posix/renderer.h"
-#include "tests/unit/posix/menu_screens.h"
+#include "tests/screen_texts.h"
 
 namespace {
 
@@ -28,11 +29,10 @@ Screen blank() {
     return s;
 }
 
-template <size_t N>
-Screen screen_of(const char* const (&lines)[N], int row, int column, const char* typed = "") {
+Screen screen_of(const std::vector<std::string>& lines, int row, int column, const char* typed = "") {
     Screen s = blank();
-    for (size_t r = 0; r < N; ++r)
-        for (int c = 0; lines[r][c] != 0; ++c) s.cells[r * columns + c] = {uint8_t(lines[r][c]), 7};
+    for (size_t r = 0; r < lines.size(); ++r)
+        for (size_t c = 0; c < lines[r].size(); ++c) s.cells[r * columns + c] = {uint8_t(lines[r][c]), 7};
     for (int i = 0; typed[i] != 0; ++i) s.cells[row * columns + column++] = {uint8_t(typed[i]), 7};
     s.cursor_row = row;
     s.cursor_column = column;
@@ -63,8 +63,7 @@ double microseconds_per_draw(const Screen& a, const Screen& b) {
 }  // namespace
 
 int main() {
-    using menu_screens::intro_lines;
-    using menu_screens::menu_lines;
+    std::vector<std::string> intro_lines = screen_texts::intro_screen(), menu_lines = screen_texts::menu_screen();
     Screen empty = blank(), intro = screen_of(intro_lines, 23, 52), menu = screen_of(menu_lines, 22, 44);
     Screen typed = screen_of(menu_lines, 22, 44, "53");
 

@@ -9,47 +9,15 @@
 #include <vector>
 
 #include "harness.h"
+#include "tests/screen_texts.h"
 
 namespace menu_steps {
 
-inline const std::string title = "                            S T A T E      M E N U";
-inline const std::string prompt = "                              SELECT A STATE ";
-inline constexpr int typing_column = 46;
-
-inline const std::string rows[] = {
-    "   1  = Alabama               19 = Louisiana             37 = Oklahoma",
-    "   2  = Alaska                20 = Maine                 38 = Oregon",
-    "   3  = Arizona               21 = Maryland              39 = Pennsylvania",
-    "   4  = Arkansas              22 = Massachusetts         40 = Rhode Island",
-    "   5  = California            23 = Michigan              41 = South Carolina",
-    "   6  = Colorado              24 = Minnesota             42 = South Dakota",
-    "   7  = Connecticut           25 = Mississippi           43 = Tennessee",
-    "   8  = Delaware              26 = Missouri              44 = Texas",
-    "   9  = Dist. of Columbia     27 = Montana               45 = Utah",
-    "   10 = Florida               28 = Nebraska              46 = Vermont",
-    "   11 = Georgia               29 = Nevada                47 = Virginia",
-    "   12 = Hawaii                30 = New Hampshire         48 = Washington",
-    "   13 = Idaho                 31 = New Jersey            49 = West Virginia",
-    "   14 = Illinois              32 = New Mexico            50 = Wisconsin",
-    "   15 = Indiana               33 = New York              51 = Wyoming",
-    "   16 = Iowa                  34 = North Carolina        52 = Print All States",
-    "   17 = Kansas                35 = North Dakota          53 = Exit to DOS",
-    "   18 = Kentucky              36 = Ohio",
-};
-
-inline std::string trimmed(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-// Every row of the menu screen, trimmed, with `typed` after the prompt.
-inline std::vector<std::string> menu_screen(const std::string& typed = "") {
-    std::vector<std::string> screen(25);
-    screen[1] = title;
-    for (int i = 0; i < 18; ++i) screen[3 + i] = rows[i];
-    screen[22] = trimmed(prompt + typed);
-    return screen;
-}
+using screen_texts::menu_screen;
+using screen_texts::trimmed;
+inline const std::string& title = screen_texts::menu_title;
+inline const std::string& prompt = screen_texts::menu_prompt;
+inline constexpr int typing_column = screen_texts::menu_typing_column;
 
 inline testing::AssertionResult same_screen(const std::vector<std::string>& got,
                                             const std::vector<std::string>& expected) {

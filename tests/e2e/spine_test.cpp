@@ -7,73 +7,26 @@
 #include <regex>
 
 #include "harness.h"
+#include "tests/screen_texts.h"
 
 namespace {
 
 using e2e::Session;
 
-const std::string intro_prompt = "                                PRESS ENTER TO START ";
-const std::string menu_title = "                            S T A T E      M E N U";
-const std::string menu_prompt = "                              SELECT A STATE ";
-constexpr int intro_typing_column = 54;
-constexpr int menu_typing_column = 46;
+using screen_texts::intro_prompt;
+using screen_texts::menu_prompt;
+using screen_texts::menu_rows;
+using screen_texts::trimmed;
+constexpr int intro_typing_column = screen_texts::intro_typing_column;
+constexpr int menu_typing_column = screen_texts::menu_typing_column;
 
-// Row and text of the intro; rows 11 and 13, the support line's number
-// and town, are checked by their form only.
-const std::pair<int, std::string> intro_rows[] = {
-    {6, "        This program was written by Tavo Kesk for Morva Systems, Inc."},
-    {7, "        It is released for general use.  Any problems should be reported"},
-    {8, "        by contacting Tavo Kesk C/O:"},
-    {10, "                                  R/K VANT   BBS"},
-    {12, "                                  300/9600 - 8N1"},
-    {15, "        This Television Station Database is for general information.  It"},
-    {16, "        is written in state files.  The files can be updated as stations"},
-    {17, "        change by editing the proper state file."},
-    {19, "        You can print a page while you view the page by using the  [ P ]"},
-    {20, "        key to print the screen or enter [ 52 ] at the Main Menu to print"},
-    {21, "        all the states in order.  Please be aware that the entire list is"},
-    {22, "        32 pages long."},
-};
+// Rows 11 and 13, the support line's number and town, are checked by their
+// form only.
 const std::regex intro_number_row("^ {34}\\S.*$");
 const std::regex intro_town_row("^ {33}\\S.*, \\S.*$");
 
-const std::string menu_rows[] = {
-    "   1  = Alabama               19 = Louisiana             37 = Oklahoma",
-    "   2  = Alaska                20 = Maine                 38 = Oregon",
-    "   3  = Arizona               21 = Maryland              39 = Pennsylvania",
-    "   4  = Arkansas              22 = Massachusetts         40 = Rhode Island",
-    "   5  = California            23 = Michigan              41 = South Carolina",
-    "   6  = Colorado              24 = Minnesota             42 = South Dakota",
-    "   7  = Connecticut           25 = Mississippi           43 = Tennessee",
-    "   8  = Delaware              26 = Missouri              44 = Texas",
-    "   9  = Dist. of Columbia     27 = Montana               45 = Utah",
-    "   10 = Florida               28 = Nebraska              46 = Vermont",
-    "   11 = Georgia               29 = Nevada                47 = Virginia",
-    "   12 = Hawaii                30 = New Hampshire         48 = Washington",
-    "   13 = Idaho                 31 = New Jersey            49 = West Virginia",
-    "   14 = Illinois              32 = New Mexico            50 = Wisconsin",
-    "   15 = Indiana               33 = New York              51 = Wyoming",
-    "   16 = Iowa                  34 = North Carolina        52 = Print All States",
-    "   17 = Kansas                35 = North Dakota          53 = Exit to DOS",
-    "   18 = Kentucky              36 = Ohio",
-};
-
-std::string trimmed(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-// The intro with its prompt on row 24, every other row empty.
-testing::AssertionResult intro_shown(const std::vector<std::string>& screen) {
-    std::vector<std::string> expected(25);
-    for (const auto& [r, text] : intro_rows) expected[r - 1] = text;
-    expected[23] = trimmed(intro_prompt);
-    std::vector<std::string> got = screen;
-    for (auto [r, form] : {std::pair{11, &intro_number_row}, std::pair{13, &intro_town_row}}) {
-        std::string& row = got[r - 1];
-        if (!std::regex_match(row, *form)) return testing::AssertionFailure() << "row " << r << ": \"" << row << "\"";
-        row.clear();
-    }
+// Rows that differ from `expected`, or success.
+testing::AssertionResult same_rows(const std::vector<std::string>& got, const std::vector<std::string>& expected) {
     for (int r = 1; r <= 25; ++r)
         if (got[r - 1] != expected[r - 1])
             return testing::AssertionFailure() << "row " << r << ": \"" << got[r - 1] << "\", expected \""
@@ -81,20 +34,24 @@ testing::AssertionResult intro_shown(const std::vector<std::string>& screen) {
     return testing::AssertionSuccess();
 }
 
-// The menu with `typed` after its prompt.
-testing::AssertionResult menu_shown(const std::vector<std::string>& screen, const std::string& typed = "") {
-    std::vector<std::string> expected(25);
-    expected[1] = menu_title;
-    for (int i = 0; i < 18; ++i) expected[3 + i] = menu_rows[i];
-    expected[22] = trimmed(menu_prompt + typed);
-    for (int r = 1; r <= 25; ++r)
-        if (screen[r - 1] != expected[r - 1])
-            return testing::AssertionFailure() << "row " << r << ": \"" << screen[r - 1] << "\", expected \""
-                                               << expected[r - 1] << "\"";
-    return testing::AssertionSuccess();
+// The intro with its prompt on row 24, every other row empty.
+testing::AssertionResult intro_shown(const std::vector<std::string>& screen) {
+    std::vector<std::string> expected = screen_texts::intro_screen();
+    std::vector<std::string> got = screen;
+    for (auto [r, form] : {std::pair{screen_texts::support_number_row, &intro_number_row},
+                           std::pair{screen_texts::support_town_row, &intro_town_row}}) {
+        std::string& row = got[r - 1];
+        if (!std::regex_match(row, *form)) return testing::AssertionFailure() << "row " << r << ": \"" << row << "\"";
+        row = expected[r - 1];
+    }
+    return same_rows(got, expected);
 }
 
-// The number the error report gives the intro prompt's call: its line.
+// The menu with `typed` after its prompt.
+testing::AssertionResult menu_shown(const std::vector<std::string>& screen, const std::string& typed = "") {
+    return same_rows(screen, screen_texts::menu_screen(typed));
+}
+
 int intro_prompt_call_line() {
     std::ifstream source(e2e::source_path("app/station_menu.cpp"));
     std::string line;
@@ -116,7 +73,7 @@ protected:
         return s->wait_until(
             [&] {
                 return s->cursor_row() == 24 && s->cursor_column() == intro_typing_column && s->cursor_visible() &&
-                       s->row(22) == intro_rows[std::size(intro_rows) - 1].second;
+                       s->row(22) == std::end(screen_texts::intro_rows)[-1];
             },
             "the intro prompt");
     }
@@ -198,7 +155,7 @@ TEST_F(Spine, CursorVisibleOnlyAtPrompts) {
         } else if (i < before_enter) {
             hidden_before_intro |= c.screen[5].empty();
         } else {
-            hidden_before_menu |= c.screen[1] != menu_title;
+            hidden_before_menu |= c.screen[1] != screen_texts::menu_title;
         }
     }
     EXPECT_TRUE(hidden_before_intro) << "the intro was drawn with the cursor on";
@@ -262,8 +219,8 @@ TEST_F(Spine, OverflowAtTheIntroEndsWithErrorSix) {
     EXPECT_EQ(screen[22], "");
     EXPECT_EQ(screen[23], trimmed(report));
     EXPECT_EQ(screen[24], "");
-    EXPECT_EQ(screen[3], intro_rows[0].second);
-    EXPECT_EQ(screen[19], intro_rows[std::size(intro_rows) - 1].second);
+    EXPECT_EQ(screen[3], screen_texts::intro_rows[0]);
+    EXPECT_EQ(screen[19], std::end(screen_texts::intro_rows)[-1]);
     // The cursor stands after the report's trailing space, shown again.
     EXPECT_EQ(s->cursor_row(), 24);
     EXPECT_EQ(s->cursor_column(), static_cast<int>(report.size()) + 1);

@@ -3,6 +3,7 @@
 
 #include "app/station_menu.h"
 #include "sim_program.h"
+#include "tests/screen_texts.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(Sequences, PrintAllAsksThenPrintsTheHeaderAndRunsPrintall) {
     for (const std::string& row : screen_at_launch) EXPECT_EQ(row, "");
     EXPECT_EQ(launch_row, 1);
     EXPECT_EQ(launch_column, 1);
-    EXPECT_EQ(sim::row_trimmed(2), "                            S T A T E      M E N U");
+    EXPECT_EQ(sim::row_trimmed(2), screen_texts::menu_title);
 }
 
 TEST_F(Sequences, PrintAllDateStandsInColumns38To47) {
@@ -133,7 +134,7 @@ TEST_F(Sequences, WrongChoiceSoundsTheAlarmInsideItsPauseThenTheMenuReturns) {
     ASSERT_EQ(o.ending, Ending::idle);  // back at the menu prompt
     EXPECT_EQ(during[11], "                                 W R O N G !");
     EXPECT_EQ(sim::row_text(12).substr(0, 2), "  ");  // the menu is back
-    EXPECT_EQ(sim::row_trimmed(2), "                            S T A T E      M E N U");
+    EXPECT_EQ(sim::row_trimmed(2), screen_texts::menu_title);
     const auto& s = sim::speaker();
     ASSERT_EQ(s.size(), 7u);
     EXPECT_EQ(s[0].time, fast_tick);

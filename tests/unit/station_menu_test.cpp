@@ -6,33 +6,13 @@
 #include <regex>
 
 #include "sim_program.h"
+#include "tests/screen_texts.h"
 
 namespace {
 
-const char* const menu_table[] = {
-    "   1  = Alabama               19 = Louisiana             37 = Oklahoma",
-    "   2  = Alaska                20 = Maine                 38 = Oregon",
-    "   3  = Arizona               21 = Maryland              39 = Pennsylvania",
-    "   4  = Arkansas              22 = Massachusetts         40 = Rhode Island",
-    "   5  = California            23 = Michigan              41 = South Carolina",
-    "   6  = Colorado              24 = Minnesota             42 = South Dakota",
-    "   7  = Connecticut           25 = Mississippi           43 = Tennessee",
-    "   8  = Delaware              26 = Missouri              44 = Texas",
-    "   9  = Dist. of Columbia     27 = Montana               45 = Utah",
-    "   10 = Florida               28 = Nebraska              46 = Vermont",
-    "   11 = Georgia               29 = Nevada                47 = Virginia",
-    "   12 = Hawaii                30 = New Hampshire         48 = Washington",
-    "   13 = Idaho                 31 = New Jersey            49 = West Virginia",
-    "   14 = Illinois              32 = New Mexico            50 = Wisconsin",
-    "   15 = Indiana               33 = New York              51 = Wyoming",
-    "   16 = Iowa                  34 = North Carolina        52 = Print All States",
-    "   17 = Kansas                35 = North Dakota          53 = Exit to DOS",
-    "   18 = Kentucky              36 = Ohio",
-};
-
-const char* const title = "                            S T A T E      M E N U";
-const char* const menu_prompt = "                              SELECT A STATE";
-const char* const intro_prompt = "                                PRESS ENTER TO START";
+using screen_texts::menu_prompt;
+using screen_texts::menu_rows;
+using screen_texts::menu_title;
 
 std::string source_of_the_program() {
     std::ifstream in(KAVORN_SOURCE_DIR "/app/station_menu.cpp");
@@ -54,11 +34,8 @@ std::string last_tail_text() {
 }
 
 void expect_menu_screen() {
-    EXPECT_EQ(sim::row_trimmed(1), "");
-    EXPECT_EQ(sim::row_trimmed(2), title);
-    EXPECT_EQ(sim::row_trimmed(3), "");
-    for (int r = 0; r < 18; ++r) EXPECT_EQ(sim::row_trimmed(4 + r), menu_table[r]) << r;
-    EXPECT_EQ(sim::row_trimmed(22), "");
+    std::vector<std::string> expected = screen_texts::menu_screen();
+    for (int r = 1; r <= 22; ++r) EXPECT_EQ(sim::row_trimmed(r), expected[r - 1]) << r;
 }
 
 class StationMenu : public ::testing::Test {
@@ -71,7 +48,7 @@ protected:
 };
 
 TEST(MenuRows, BuiltRowsEqualTheTableCharacterForCharacter) {
-    for (int r = 1; r <= menu_rows; ++r) EXPECT_EQ(menu_row(r), menu_table[r - 1]) << r;
+    for (int r = 1; r <= ::menu_rows; ++r) EXPECT_EQ(menu_row(r), menu_rows[r - 1]) << r;
     EXPECT_EQ(menu_row(16).size(), 78u);
 }
 
@@ -90,27 +67,14 @@ TEST_F(StationMenu, IntroScreenWaitsAtItsPrompt) {
     sim::set_cells(1, "previous program");
     Outcome o = run();
     ASSERT_EQ(o.ending, Ending::idle);
-    std::vector<std::string> s = sim::screen();
-    EXPECT_EQ(s[0], "");
-    EXPECT_EQ(s[5], "        This program was written by Tavo Kesk for Morva Systems, Inc.");
-    EXPECT_EQ(s[6], "        It is released for general use.  Any problems should be reported");
-    EXPECT_EQ(s[7], "        by contacting Tavo Kesk C/O:");
-    EXPECT_EQ(s[8], "");
-    EXPECT_EQ(s[9], "                                  R/K VANT   BBS");
+    std::vector<std::string> s = sim::screen(), expected = screen_texts::intro_screen();
+    for (int r = 1; r <= 23; ++r) {
+        if (r == screen_texts::support_number_row || r == screen_texts::support_town_row) continue;
+        EXPECT_EQ(s[r - 1], expected[r - 1]) << r;
+    }
     EXPECT_EQ(s[10].substr(0, 35), std::string(34, ' ') + "(");
-    EXPECT_EQ(s[11], "                                  300/9600 - 8N1");
     EXPECT_EQ(s[12].substr(0, 34), std::string(33, ' ') + "F");
-    EXPECT_EQ(s[13], "");
-    EXPECT_EQ(s[14], "        This Television Station Database is for general information.  It");
-    EXPECT_EQ(s[15], "        is written in state files.  The files can be updated as stations");
-    EXPECT_EQ(s[16], "        change by editing the proper state file.");
-    EXPECT_EQ(s[17], "");
-    EXPECT_EQ(s[18], "        You can print a page while you view the page by using the  [ P ]");
-    EXPECT_EQ(s[19], "        key to print the screen or enter [ 52 ] at the Main Menu to print");
-    EXPECT_EQ(s[20], "        all the states in order.  Please be aware that the entire list is");
-    EXPECT_EQ(s[21], "        32 pages long.");
-    EXPECT_EQ(s[22], "");
-    EXPECT_EQ(sim::row_text(24).substr(0, 53), std::string(intro_prompt) + " ");
+    EXPECT_EQ(sim::row_text(24).substr(0, 53), screen_texts::intro_prompt);
     EXPECT_TRUE(sim::cursor_shown());
     EXPECT_EQ(sim::cursor_row(), 24);
     EXPECT_EQ(sim::cursor_column(), 54);
@@ -121,7 +85,7 @@ TEST_F(StationMenu, MenuAfterEnterWaitsAtItsPrompt) {
     Outcome o = run();
     ASSERT_EQ(o.ending, Ending::idle);
     expect_menu_screen();
-    EXPECT_EQ(sim::row_text(23).substr(0, 45), std::string(menu_prompt) + " ");
+    EXPECT_EQ(sim::row_text(23).substr(0, 45), menu_prompt);
     EXPECT_EQ(sim::cursor_row(), 23);
     EXPECT_EQ(sim::cursor_column(), 46);
     EXPECT_TRUE(sim::cursor_shown());
@@ -184,7 +148,7 @@ TEST_F(StationMenu, BatchFileStartsUnderTheMenuAndTheMenuComesBackCleared) {
     sim::type("\r9\r");
     run();
     ASSERT_EQ(sim::launches().size(), 1u);
-    EXPECT_EQ(screen_at_launch[1], title);  // not cleared first
+    EXPECT_EQ(screen_at_launch[1], menu_title);  // not cleared first
     EXPECT_EQ(sim::launches()[0].cursor_row, 24);
     EXPECT_EQ(sim::launches()[0].cursor_column, 1);
     expect_menu_screen();
@@ -220,7 +184,7 @@ TEST_F(StationMenu, LaunchFailureReportsBelowTheMenuAtTheLaunchCall) {
     int line = line_of("run_command(entry.batch_file);");
     ASSERT_EQ(report_row(), 24);
     EXPECT_EQ(sim::row_text(24).substr(0, report_text(53, line).size()), report_text(53, line));
-    EXPECT_EQ(sim::row_trimmed(22), std::string(menu_prompt) + " 1");  // the window scrolled once
+    EXPECT_EQ(sim::row_trimmed(22), menu_prompt + "1");  // the window scrolled once
 }
 
 TEST_F(StationMenu, NoComspecEndsWithError5) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/posix/cp437.h"
-#include "tests/unit/posix/menu_screens.h"
+#include "tests/screen_texts.h"
 
 namespace {
 
@@ -176,18 +176,17 @@ size_t count(const std::string& s, std::string_view part) {
 
 // ---- the menu screens -----------------------------------------------------
 
-template <size_t N>
-Display screen_of(const char* const (&lines)[N], int cursor_row, int cursor_column) {
+Display screen_of(const std::vector<std::string>& lines, int cursor_row, int cursor_column) {
     Display d;
-    for (size_t r = 0; r < N; ++r) d.text(int(r), 0, lines[r]);
+    for (size_t r = 0; r < lines.size(); ++r) d.text(int(r), 0, lines[r]);
     d.cursor_row = cursor_row;
     d.cursor_column = cursor_column;
     d.shape = posix::cursor_shape_default;
     return d;
 }
 
-Display intro() { return screen_of(menu_screens::intro_lines, 23, 52); }
-Display menu() { return screen_of(menu_screens::menu_lines, 22, 44); }
+Display intro() { return screen_of(screen_texts::intro_screen(), 23, 52); }
+Display menu() { return screen_of(screen_texts::menu_screen(), 22, 44); }
 
 // No sequence can do with less: every glyph once, and for each row and
 // each gap in it at least a line end, or a move (CUF, at least 3 bytes)

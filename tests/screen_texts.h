@@ -1,11 +1,26 @@
-// The station menu's intro and menu screens as it draws them, row by row:
-// what the renderer's tests and its benchmark paint.
+// The station menu's screens as a user sees them, row by row: what the tests
+// at every level, and the renderer's benchmark, compare with.  Written out
+// here rather than taken from the program, so that a fault in its texts shows.
 #pragma once
 
-namespace menu_screens {
+#include <string>
+#include <vector>
 
-inline const char* const intro_lines[] = {
-    "", "", "", "", "",
+namespace screen_texts {
+
+inline const std::string intro_prompt = "                                PRESS ENTER TO START ";
+inline const std::string menu_title = "                            S T A T E      M E N U";
+inline const std::string menu_prompt = "                              SELECT A STATE ";
+constexpr int intro_typing_column = 54;
+constexpr int menu_typing_column = 46;
+
+// Rows 6 to 22 of the intro.  Rows 11 and 13 are the support line's dial-in
+// number and town: the blanks before them are fixed, the values the
+// program's own.
+constexpr int intro_first_row = 6;
+constexpr int support_number_row = 11;
+constexpr int support_town_row = 13;
+inline const std::string intro_rows[] = {
     "        This program was written by Tavo Kesk for Morva Systems, Inc.",
     "        It is released for general use.  Any problems should be reported",
     "        by contacting Tavo Kesk C/O:",
@@ -23,14 +38,10 @@ inline const char* const intro_lines[] = {
     "        key to print the screen or enter [ 52 ] at the Main Menu to print",
     "        all the states in order.  Please be aware that the entire list is",
     "        32 pages long.",
-    "",
-    "                                PRESS ENTER TO START",
 };
 
-inline const char* const menu_lines[] = {
-    "",
-    "                            S T A T E      M E N U",
-    "",
+// Rows 4 to 21 of the menu.
+inline const std::string menu_rows[] = {
     "   1  = Alabama               19 = Louisiana             37 = Oklahoma",
     "   2  = Alaska                20 = Maine                 38 = Oregon",
     "   3  = Arizona               21 = Maryland              39 = Pennsylvania",
@@ -49,8 +60,28 @@ inline const char* const menu_lines[] = {
     "   16 = Iowa                  34 = North Carolina        52 = Print All States",
     "   17 = Kansas                35 = North Dakota          53 = Exit to DOS",
     "   18 = Kentucky              36 = Ohio",
-    "",
-    "                              SELECT A STATE",
 };
 
-}  // namespace menu_screens
+inline std::string trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// All 25 rows, trailing blanks trimmed: the intro waiting at its prompt.
+inline std::vector<std::string> intro_screen() {
+    std::vector<std::string> screen(25);
+    for (size_t i = 0; i < std::size(intro_rows); ++i) screen[intro_first_row - 1 + i] = intro_rows[i];
+    screen[23] = trimmed(intro_prompt);
+    return screen;
+}
+
+// All 25 rows, trimmed: the menu with `typed` after its prompt.
+inline std::vector<std::string> menu_screen(const std::string& typed = "") {
+    std::vector<std::string> screen(25);
+    screen[1] = menu_title;
+    for (size_t i = 0; i < std::size(menu_rows); ++i) screen[3 + i] = menu_rows[i];
+    screen[22] = trimmed(menu_prompt + typed);
+    return screen;
+}
+
+}  // namespace screen_texts
