@@ -6,7 +6,7 @@
 #
 # Corpora grow in build-fuzz/corpus/<target> (kept between runs); a crashing
 # input is left in build-fuzz/crashes/<target> and the script fails.  Put a
-# crash found this way into the target's seeds/ once it is fixed.
+# crash found this way into the target's fixtures/ once it is fixed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-60}
@@ -49,7 +49,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$crashes"
   # -timeout: an input that takes this long counts as a hang.
   if ! "$build/bin/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="$crashes/" "$corpus" "$top/tests/fuzz/$t/seeds" >"$log" 2>&1; then
+      -artifact_prefix="$crashes/" "$corpus" "$top/tests/fuzz/$t/fixtures" >"$log" 2>&1; then
     failed=1
     echo "$t: FAILED, see $log and $crashes" >&2
   fi
