@@ -150,7 +150,11 @@ TEST_P(ImportFault, NamesTheLineAndTouchesNoList)
     EXPECT_EQ(read_text(lists / "ala-tv.txt"), "kept\r\n");
 }
 
-const std::string head = "FacID,Site,Call,Ch,PC,City,St,Lat,Lon,RCAMSL,HAAT,ERP,DA,AntID,Az\r\n";
+// The header row, as the fixture has it.
+const std::string head = [] {
+    std::string text = read_text(fixtures + "/stations.csv");
+    return text.substr(0, text.find('\n') + 1);
+}();
 const std::string ok_row = "1,,WAAA,5,5,TOWN,AL,330000,860000,1,2,3,ND,,\r\n";
 
 INSTANTIATE_TEST_SUITE_P(

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DmsCase{"6120.5", true, ""}, DmsCase{"12345678", false, ""},
                     DmsCase{"N612009", true, ""}));
 
-// FacID,Site,Call,Ch,PC,City,St,Lat,Lon,RCAMSL,HAAT,ERP,DA,AntID,Az
+// The list's header row, and one row of made-up values under it.
 const import::CsvRecord header{1, {"FacID", "Site", "Call", "Ch", "PC", "City", "St", "Lat", "Lon",
                                    "RCAMSL", "HAAT", "ERP", "DA", "AntID", "Az"}};
 const import::CsvRecord good{7, {"90001", "", "WQKV-TV", "22", "41", "PUEBLO, ETC.", "co",
