@@ -1,6 +1,7 @@
-// The station menu's screens as a user sees them, row by row: what the tests
-// at every level, and the renderer's benchmark, compare with.  Written out
-// here rather than taken from the program, so that a fault in its texts shows.
+// The station menu's screens and printed texts as a user sees them: what the
+// tests at every level, and the renderer's benchmark, compare with.  Written
+// out here rather than taken from the program, so that a fault in its texts
+// shows.
 #pragma once
 
 #include <string>
@@ -60,6 +61,23 @@ inline const std::string menu_rows[] = {
     "   16 = Iowa                  34 = North Carolina        52 = Print All States",
     "   17 = Kansas                35 = North Dakota          53 = Exit to DOS",
     "   18 = Kentucky              36 = Ohio",
+};
+
+// The print-all screen's rows 12 and 14, and the first line of the header
+// it prints.
+inline const std::string print_all_pages = "               This print-out of all states will require 32 pages.";
+inline const std::string print_all_ready = "               Please check your printer and press [ENTER] to print.";
+inline const std::string print_all_title = "                      T E L E V I S I O N    S T A T I O N S";
+
+// The state lists (and batch files) in menu order, as stems: "ala-tv" for
+// ala-tv.bat and ala-tv.txt.
+inline const char* const list_stems[] = {
+    "ala-tv", "alska-tv", "az-tv", "ark-tv", "ca-tv", "co-tv", "conn-tv", "del-tv", "dc-tv",
+    "fla-tv", "ga-tv", "hawi-tv", "idaho-tv", "ill-tv", "ind-tv", "iowa-tv", "kan-tv", "ky-tv",
+    "la-tv", "maine-tv", "md-tv", "mass-tv", "mich-tv", "minn-tv", "miss-tv", "mo-tv", "mont-tv",
+    "neb-tv", "nev-tv", "nh-tv", "nj-tv", "nm-tv", "ny-tv", "nc-tv", "nd-tv", "oh-tv", "ok-tv",
+    "ore-tv", "pa-tv", "ri-tv", "sc-tv", "sd-tv", "tenn-tv", "tex-tv", "utah-tv", "vt-tv",
+    "va-tv", "wash-tv", "wva-tv", "wisc-tv", "wyom-tv",
 };
 
 inline std::string trimmed(std::string s) {

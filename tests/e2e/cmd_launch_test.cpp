@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "harness.h"
+#include "menu_steps.h"
 
 namespace {
 
@@ -18,9 +18,7 @@ e2e::Launch menu_with_batch(const e2e::TempDir& dir, std::string_view content) {
 }
 
 void choose_dc(Session& s) {
-    ASSERT_TRUE(s.wait_row_contains(24, "PRESS ENTER TO START"));
-    s.press("Enter");
-    ASSERT_TRUE(s.wait_cursor(23, 46));
+    ASSERT_TRUE(menu_steps::reach_menu(s));
     s.type("9\r");
 }
 
@@ -35,7 +33,7 @@ TEST(CmdLaunch, MenuRunsTheStateBatchFileAndComesBack) {
     ASSERT_TRUE(s.wait_cursor(23, 46));
     s.type("53\r");
     ASSERT_TRUE(s.exits_with(0));
-    EXPECT_EQ(s.mode_now(), s.mode_before()) << e2e::mode_difference(s.mode_before(), s.mode_now());
+    EXPECT_TRUE(e2e::mode_restored(s));
 }
 
 TEST(CmdLaunch, BreakingOffABatchJobReturnsToTheMenu) {
@@ -51,7 +49,7 @@ TEST(CmdLaunch, BreakingOffABatchJobReturnsToTheMenu) {
     ASSERT_TRUE(s.wait_cursor(23, 46));
     s.type("53\r");
     ASSERT_TRUE(s.exits_with(0));
-    EXPECT_EQ(s.mode_now(), s.mode_before()) << e2e::mode_difference(s.mode_before(), s.mode_now());
+    EXPECT_TRUE(e2e::mode_restored(s));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(CmdTerminal, PauseWaitsForOneKeyInRawModeAndPutsTheModeBack) {
     EXPECT_EQ(s.row(1), "before");
     EXPECT_EQ(s.row(2), "Press any key to continue . . .");  // the key is not echoed
     EXPECT_EQ(s.row(3), "after");
-    EXPECT_EQ(s.mode_now(), s.mode_before()) << e2e::mode_difference(s.mode_before(), s.mode_now());
+    EXPECT_TRUE(e2e::mode_restored(s));
 }
 
 TEST(CmdTerminal, CtrlBackslashInAGotoLoopAsksAndYEndsIt) {
@@ -44,7 +44,7 @@ TEST(CmdTerminal, CtrlBackslashInAGotoLoopAsksAndYEndsIt) {
     s.type("y");
     ASSERT_TRUE(s.exits_with(0));
     EXPECT_NE(s.screen_dump().find("Terminate batch job (Y/N)? Y"), std::string::npos) << s.screen_dump();
-    EXPECT_EQ(s.mode_now(), s.mode_before()) << e2e::mode_difference(s.mode_before(), s.mode_now());
+    EXPECT_TRUE(e2e::mode_restored(s));
 }
 
 TEST(CmdTerminal, CtrlCGoesToTheProgramFirst) {
@@ -76,7 +76,7 @@ TEST(CmdTerminal, ModeOfAProgramEndedByTheBreakIsPutBack) {
     ASSERT_TRUE(s.wait_exit());
     EXPECT_EQ(s.status().code, 128 + 2);  // ERRORLEVEL of a program ended by SIGINT
     EXPECT_EQ(s.screen_dump().find("after"), std::string::npos) << s.screen_dump();
-    EXPECT_EQ(s.mode_now(), s.mode_before()) << e2e::mode_difference(s.mode_before(), s.mode_now());
+    EXPECT_TRUE(e2e::mode_restored(s));
 }
 
 TEST(CmdTerminal, PromptShowsTheFolderAndCtrlCGivesANewOne) {
@@ -95,7 +95,7 @@ TEST(CmdTerminal, PromptShowsTheFolderAndCtrlCGivesANewOne) {
     s.type("exit 3\r");
     ASSERT_TRUE(s.exits_with(3));
     EXPECT_EQ(s.screen_dump().find("Bad command"), std::string::npos) << s.screen_dump();
-    EXPECT_EQ(s.mode_now(), s.mode_before()) << e2e::mode_difference(s.mode_before(), s.mode_now());
+    EXPECT_TRUE(e2e::mode_restored(s));
 }
 
 }  // namespace

@@ -180,6 +180,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The terminal's mode after the program is the mode it found, or which
+// flags differ.
+testing::AssertionResult mode_restored(const Session& s);
+
 // ---- keys ----------------------------------------------------------------
 
 // The bytes an xterm sends for a key: Enter, Esc, Tab, Backspace (DEL),

@@ -76,12 +76,6 @@ protected:
         s = std::make_unique<Session>(launch);
     }
 
-    testing::AssertionResult mode_restored() {
-        if (s->mode_now() == s->mode_before()) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "terminal mode left changed: "
-                                           << e2e::mode_difference(s->mode_before(), s->mode_now());
-    }
-
     e2e::TempDir dir;
     std::unique_ptr<Session> s;
 };
@@ -111,7 +105,7 @@ TEST_P(HostileSize, RunsAndEndsCleanly) {
     EXPECT_TRUE(s->cursor_visible());
     s->press("Ctrl+\\");
     ASSERT_TRUE(s->exits_with(0));
-    EXPECT_TRUE(mode_restored());
+    EXPECT_TRUE(e2e::mode_restored(*s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HostileSize,
@@ -160,7 +154,7 @@ TEST_P(HostileOutput, RunsAndSleepsWhileItWaits) {
     }
     s->type(program.leave);
     ASSERT_TRUE(s->exits_with(0));
-    EXPECT_TRUE(mode_restored());
+    EXPECT_TRUE(e2e::mode_restored(*s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, HostileOutput, testing::Combine(testing::ValuesIn(programs), testing::ValuesIn(outputs)),
@@ -185,7 +179,7 @@ TEST_P(HostileEndedInput, EndsAtOnce) {
     start(program, input.redirection);
     ASSERT_TRUE(s->exits_with(0));
     EXPECT_TRUE(s->wait_text(program.drawn));
-    EXPECT_TRUE(mode_restored());
+    EXPECT_TRUE(e2e::mode_restored(*s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, HostileEndedInput,
@@ -209,7 +203,7 @@ TEST_P(HostilePipedInput, SleepsThenTakesKeysThenEnds) {
     EXPECT_TRUE(s->wait_until([&] { return s->bytes_since(mark) > 0; }, "output after the key"));
     s->close_stdin();
     ASSERT_TRUE(s->exits_with(0));
-    EXPECT_TRUE(mode_restored());
+    EXPECT_TRUE(e2e::mode_restored(*s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, HostilePipedInput, testing::ValuesIn(programs),

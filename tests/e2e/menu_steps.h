@@ -80,10 +80,6 @@ inline std::string error_report(int number, int call_site) {
     return "Error " + std::to_string(number) + "  at pgm-ctr: " + std::to_string(call_site) + " ";
 }
 
-inline testing::AssertionResult mode_restored(const e2e::Session& s) {
-    if (s.mode_now() == s.mode_before()) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "terminal mode left changed: "
-                                       << e2e::mode_difference(s.mode_before(), s.mode_now());
-}
+using e2e::mode_restored;
 
 }  // namespace menu_steps

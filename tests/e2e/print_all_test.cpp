@@ -19,18 +19,8 @@ using menu_steps::at_prompt;
 using menu_steps::choose;
 using menu_steps::reach_menu;
 
-const std::string pages_line = "               This print-out of all states will require 32 pages.";
-const std::string ready_line = "               Please check your printer and press [ENTER] to print.";
-const std::string title_line = "                      T E L E V I S I O N    S T A T I O N S";
 
-const char* const stems[] = {
-    "ala-tv", "alska-tv", "az-tv", "ark-tv", "ca-tv", "co-tv", "conn-tv", "del-tv", "dc-tv",
-    "fla-tv", "ga-tv", "hawi-tv", "idaho-tv", "ill-tv", "ind-tv", "iowa-tv", "kan-tv", "ky-tv",
-    "la-tv", "maine-tv", "md-tv", "mass-tv", "mich-tv", "minn-tv", "miss-tv", "mo-tv", "mont-tv",
-    "neb-tv", "nev-tv", "nh-tv", "nj-tv", "nm-tv", "ny-tv", "nc-tv", "nd-tv", "oh-tv", "ok-tv",
-    "ore-tv", "pa-tv", "ri-tv", "sc-tv", "sd-tv", "tenn-tv", "tex-tv", "utah-tv", "vt-tv",
-    "va-tv", "wash-tv", "wva-tv", "wisc-tv", "wyom-tv",
-};
+using screen_texts::list_stems;
 
 // Today as MM-DD-YYYY in UTC, the zone the program under test is given.
 std::string utc_date() {
@@ -43,7 +33,7 @@ std::string utc_date() {
 }
 
 std::string header(const std::string& date) {
-    return title_line + "\r\n\r\n" + std::string(37, ' ') + date + "\r\n\r\n\r\n";
+    return screen_texts::print_all_title + "\r\n\r\n" + std::string(37, ' ') + date + "\r\n\r\n\r\n";
 }
 
 // The menu over a copy of the stations folder whose lists hold the FCC's
@@ -64,7 +54,7 @@ protected:
             Session s(import);
             ASSERT_TRUE(s.exits_with(0));
         }
-        for (const char* stem : stems) lists += e2e::read_file(dir.file(std::string(stem) + ".txt")) + "\f";
+        for (const char* stem : list_stems) lists += e2e::read_file(dir.file(std::string(stem) + ".txt")) + "\f";
         date_before = utc_date();
     }
 
@@ -93,8 +83,8 @@ protected:
         ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == 15 && s.cursor_column() == 1 && s.cursor_visible(); },
                                  "the confirmation prompt"));
         std::vector<std::string> expected(25);
-        expected[11] = pages_line;
-        expected[13] = ready_line;
+        expected[11] = screen_texts::print_all_pages;
+        expected[13] = screen_texts::print_all_ready;
         EXPECT_TRUE(menu_steps::same_screen(s.screen(), expected)) << s.screen_dump();
         s.type("ok");
         ASSERT_TRUE(s.wait_cursor(15, 3));

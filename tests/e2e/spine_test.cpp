@@ -94,12 +94,6 @@ protected:
         ASSERT_TRUE(at_menu_prompt());
     }
 
-    testing::AssertionResult mode_restored() {
-        if (s->mode_now() == s->mode_before()) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "terminal mode left changed: "
-                                           << e2e::mode_difference(s->mode_before(), s->mode_now());
-    }
-
     e2e::TempDir dir;
     std::unique_ptr<Session> s;
 };
@@ -225,7 +219,7 @@ TEST_F(Spine, OverflowAtTheIntroEndsWithErrorSix) {
     EXPECT_EQ(s->cursor_row(), 24);
     EXPECT_EQ(s->cursor_column(), static_cast<int>(report.size()) + 1);
     EXPECT_TRUE(s->cursor_visible());
-    EXPECT_TRUE(mode_restored());
+    EXPECT_TRUE(e2e::mode_restored(*s));
 }
 
 // A break at the menu prompt ends the program at once: exit code 0, no
@@ -249,7 +243,7 @@ TEST_P(SpineBreak, AtTheMenuPromptEndsAtOnce) {
     EXPECT_EQ(s->cursor_row(), 23);
     EXPECT_EQ(s->cursor_column(), menu_typing_column + 2);
     EXPECT_TRUE(s->cursor_visible());
-    EXPECT_TRUE(mode_restored());
+    EXPECT_TRUE(e2e::mode_restored(*s));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -269,7 +263,7 @@ TEST_F(Spine, DrivenFromAPipe) {
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(s->row(r), "") << s->screen_dump();
     EXPECT_EQ(s->cursor_row(), 1);
     EXPECT_EQ(s->cursor_column(), 1);
-    EXPECT_TRUE(mode_restored());
+    EXPECT_TRUE(e2e::mode_restored(*s));
 }
 
 // The end of piped input acts like a break at the prompt that waits for it.
@@ -279,7 +273,7 @@ TEST_F(Spine, EndOfPipedInputAtTheIntroActsLikeABreak) {
     s->close_stdin();
     ASSERT_TRUE(s->exits_with(0));
     EXPECT_TRUE(intro_shown(s->screen())) << s->screen_dump();
-    EXPECT_TRUE(mode_restored());
+    EXPECT_TRUE(e2e::mode_restored(*s));
 }
 
 TEST_F(Spine, EndOfPipedInputAtTheMenuActsLikeABreak) {
@@ -289,7 +283,7 @@ TEST_F(Spine, EndOfPipedInputAtTheMenuActsLikeABreak) {
     s->close_stdin();
     ASSERT_TRUE(s->exits_with(0));
     EXPECT_TRUE(menu_shown(s->screen(), "4")) << s->screen_dump();
-    EXPECT_TRUE(mode_restored());
+    EXPECT_TRUE(e2e::mode_restored(*s));
 }
 
 }  // namespace

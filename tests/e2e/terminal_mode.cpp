@@ -82,4 +82,10 @@ std::string mode_difference(const TerminalMode& a, const TerminalMode& b) {
     return out.empty() ? "none" : out;
 }
 
+testing::AssertionResult mode_restored(const Session& s) {
+    if (s.mode_now() == s.mode_before()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "terminal mode left changed: "
+                                       << mode_difference(s.mode_before(), s.mode_now());
+}
+
 }  // namespace e2e

@@ -156,7 +156,7 @@ TEST_P(ViewQuit, EndsWithTheTerminalAsItWas)
     ASSERT_TRUE(s.wait_row_contains(25, "rows 1-21 of 60"));
     s.type(GetParam().bytes);
     ASSERT_TRUE(s.exits_with(0));
-    EXPECT_EQ(s.mode_now(), s.mode_before()) << e2e::mode_difference(s.mode_before(), s.mode_now());
+    EXPECT_TRUE(e2e::mode_restored(s));
     EXPECT_TRUE(s.cursor_visible());
 }
 
@@ -172,7 +172,7 @@ TEST_F(ViewPager, MissingListIsToldUntilAKey)
     EXPECT_EQ(s.row(12), " kavorn-view: cannot read gone.txt: No such file or directory");
     s.press("Enter");
     ASSERT_TRUE(s.exits_with(1));
-    EXPECT_EQ(s.mode_now(), s.mode_before());
+    EXPECT_TRUE(e2e::mode_restored(s));
 }
 
 // As the menu starts it: the state's batch file through the command interpreter.

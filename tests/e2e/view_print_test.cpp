@@ -5,17 +5,11 @@
 #include <vector>
 
 #include "harness.h"
+#include "tests/screen_texts.h"
 
 namespace {
 
-const char* const stems[] = {
-    "ala-tv", "alska-tv", "az-tv", "ark-tv", "ca-tv", "co-tv", "conn-tv", "del-tv", "dc-tv",
-    "fla-tv", "ga-tv", "hawi-tv", "idaho-tv", "ill-tv", "ind-tv", "iowa-tv", "kan-tv", "ky-tv",
-    "la-tv", "maine-tv", "md-tv", "mass-tv", "mich-tv", "minn-tv", "miss-tv", "mo-tv", "mont-tv",
-    "neb-tv", "nev-tv", "nh-tv", "nj-tv", "nm-tv", "ny-tv", "nc-tv", "nd-tv", "oh-tv", "ok-tv",
-    "ore-tv", "pa-tv", "ri-tv", "sc-tv", "sd-tv", "tenn-tv", "tex-tv", "utah-tv", "vt-tv",
-    "va-tv", "wash-tv", "wva-tv", "wisc-tv", "wyom-tv",
-};
+using screen_texts::list_stems;
 
 const std::string a_list = "A list\r\n---\r\nA1\r\n---\r\n1 station\r\n";
 const std::string b_list = "B list\r\n---\r\nB1\r\nB2\r\n---\r\n2 stations\r\n";
@@ -44,7 +38,7 @@ TEST_F(ViewPrint, ListsOneAfterTheOtherEachOnANewPage)
     e2e::Session s(print_launch(dir, {"a.txt", "b.txt"}));
     ASSERT_TRUE(s.exits_with(0));
     EXPECT_EQ(e2e::read_file(dir.file("printer.out")), a_list + "\f" + b_list + "\f");
-    EXPECT_EQ(s.mode_now(), s.mode_before());
+    EXPECT_TRUE(e2e::mode_restored(s));
 }
 
 TEST_F(ViewPrint, IntoAPrintQueueAsOneJob)
@@ -95,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ViewPrint, PrintAllBatchFilePrintsEveryStateInMenuOrder)
 {
     e2e::write_file(dir.file("printall.bat"), e2e::read_file(e2e::source_path("stations/printall.bat")));
-    for (const char* stem : stems) {
+    for (const char* stem : list_stems) {
         std::string name = std::string(stem) + ".txt";
         e2e::write_file(dir.file(name), e2e::read_file(e2e::source_path("stations/" + name)));
     }
@@ -107,7 +101,7 @@ TEST_F(ViewPrint, PrintAllBatchFilePrintsEveryStateInMenuOrder)
 
     std::string printed = e2e::read_file(dir.file("printer.out"));
     std::string expected;
-    for (const char* stem : stems)
+    for (const char* stem : list_stems)
         expected += e2e::read_file(e2e::source_path("stations/" + std::string(stem) + ".txt")) + "\f";
     EXPECT_EQ(printed, expected);
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), 51);

@@ -10,9 +10,9 @@ namespace {
 using sim::clock_tick;
 using sim::fast_tick;
 
-const std::string print_all_pages = "               This print-out of all states will require 32 pages.";
-const std::string print_all_ready = "               Please check your printer and press [ENTER] to print.";
-const std::string header_title = "                      T E L E V I S I O N    S T A T I O N S";
+using screen_texts::print_all_pages;
+using screen_texts::print_all_ready;
+using screen_texts::print_all_title;
 
 std::string tail_text(const sim::Launch& l) { return std::string(l.tail.begin() + 4, l.tail.end() - 1); }
 
@@ -54,7 +54,7 @@ TEST_F(Sequences, PrintAllAsksThenPrintsTheHeaderAndRunsPrintall) {
     EXPECT_EQ(ask_row, 15);
     EXPECT_EQ(ask_column, 1);
     EXPECT_FALSE(printed_before_enter);
-    EXPECT_EQ(sim::printed_text(), header_title + "\r\n\r\n" + std::string(37, ' ') + "03-05-1999\r\n\r\n\r\n");
+    EXPECT_EQ(sim::printed_text(), print_all_title + "\r\n\r\n" + std::string(37, ' ') + "03-05-1999\r\n\r\n\r\n");
     ASSERT_EQ(sim::launches().size(), 1u);
     EXPECT_EQ(tail_text(sim::launches()[0]), "printall.bat");
     EXPECT_EQ(sim::launches()[0].tail[0], 15);

@@ -28,18 +28,6 @@ void play(const std::vector<PlayerRun>& runs) {
     machine::timer_release();
 }
 
-std::vector<int16_t> samples_of(uint64_t tick, const std::vector<uint32_t>& divisors) {
-    posix::SquareWave wave;
-    wave.tick = tick;
-    std::vector<int16_t> out;
-    for (uint32_t d : divisors) {
-        int16_t part[posix::max_tick_samples];
-        size_t n = posix::square_render_tick(wave, d, part);
-        out.insert(out.end(), part, part + n);
-    }
-    return out;
-}
-
 TEST(AlsaSink, EachRunReachesTheDeviceExactlyAfterAShortLeadOfSilence) {
     std::string folder = sound_test::make_folder();
     sound_test::write_file(folder + "/alsa.conf", R"(pcm.!default {
@@ -70,7 +58,7 @@ TEST(AlsaSink, EachRunReachesTheDeviceExactlyAfterAShortLeadOfSilence) {
     std::vector<int16_t> want;
     for (const PlayerRun& run : {first, second}) {
         want.insert(want.end(), lead, 0);
-        std::vector<int16_t> s = samples_of(run.first_tick - first.first_tick, run.divisors);
+        std::vector<int16_t> s = sound_test::samples_of(run.divisors, run.first_tick - first.first_tick);
         want.insert(want.end(), s.begin(), s.end());
     }
     EXPECT_EQ(w.samples, want);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/sound_schedule.h"
+#include "platform/posix/sound_square.h"
 #include "tests/e2e/sound_analysis.h"
 
 namespace sound_test {
@@ -28,6 +30,20 @@ inline std::vector<uint8_t> read_file(const std::string& path) {
 }
 
 inline void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// The samples of a sequence of speaker states, one fast tick each, from
+// fast tick `tick` of a sink's own timeline.
+inline std::vector<int16_t> samples_of(const std::vector<uint32_t>& divisors, uint64_t tick = 0) {
+    posix::SquareWave wave;
+    wave.tick = tick;
+    std::vector<int16_t> out;
+    for (uint32_t d : divisors) {
+        int16_t part[posix::max_tick_samples];
+        size_t n = posix::square_render_tick(wave, d, part);
+        out.insert(out.end(), part, part + n);
+    }
+    return out;
+}
 
 inline uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;

@@ -29,19 +29,6 @@ void play(const std::vector<std::vector<Tick>>& runs) {
     machine::timer_release();
 }
 
-// The samples of a sequence of speaker states, one fast tick each, from the
-// start of the file's own timeline.
-std::vector<int16_t> samples_of(const std::vector<uint32_t>& divisors) {
-    posix::SquareWave wave;
-    std::vector<int16_t> out;
-    for (uint32_t d : divisors) {
-        int16_t part[posix::max_tick_samples];
-        size_t n = posix::square_render_tick(wave, d, part);
-        out.insert(out.end(), part, part + n);
-    }
-    return out;
-}
-
 class WavSink : public testing::Test {
 protected:
     void SetUp() override {
@@ -76,7 +63,7 @@ TEST_F(WavSink, RunsAreWrittenWithTheirGapsAndLongGapsCutToASecond) {
     for (uint32_t d : {36u, 15909u, 0u}) expected.push_back(d);
     sound_test::Wav w = parse_wav(read_file(path));
     ASSERT_TRUE(w.valid);
-    std::vector<int16_t> want = samples_of(expected);
+    std::vector<int16_t> want = sound_test::samples_of(expected);
     ASSERT_EQ(w.samples.size(), want.size());
     EXPECT_EQ(w.samples, want);
 }
