@@ -62,11 +62,12 @@ enum class Job { none, path, device, pipe, inherited };
 struct Command {
     pid_t pid;
     int said_fd;
+    std::string text;  // as the user wrote it after "|"
 };
 
 Job job = Job::none;
 int job_fd = -1;
-Command job_command{-1, -1};
+Command job_command{-1, -1, {}};
 bool job_asks_lp_status = false;     // a device that may answer LPGETSTATUS
 std::vector<Command> ended_commands;  // their job is over, they have not exited yet
 std::string trouble;                  // the first failed command's words
@@ -93,8 +94,7 @@ void command_exited(const Command& c, int status) {
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
     bool failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     if (trouble.empty() && (failed || !said.empty())) {
-        const char* setting = std::getenv("KAVORN_PRINTER");
-        trouble = std::string("the print command \"") + (setting ? setting + 1 : "") + "\"";
+        trouble = "the print command \"" + c.text + "\"";
         if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
             trouble += " ended with status " + std::to_string(WEXITSTATUS(status));
         else if (WIFSIGNALED(status))
@@ -240,12 +240,12 @@ int start_command(const char* command) {
     struct pollfd reader_gone {ends[1], 0, 0};
     if (poll(&reader_gone, 1, command_grace_ms) > 0) {
         close(ends[1]);
-        ended_commands.push_back({pid, said});
+        ended_commands.push_back({pid, said, command});
         reap_ended_commands();
         errno = EPIPE;
         return -1;
     }
-    job_command = {pid, said};
+    job_command = {pid, said, command};
     return ends[1];
 }
 
@@ -359,7 +359,7 @@ void printer_end_job() {
     }
     job = Job::none;
     job_fd = -1;
-    job_command = {-1, -1};
+    job_command = {-1, -1, {}};
 }
 
 void printer_finish() {
