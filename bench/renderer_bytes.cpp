@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/renderer.h"
+#include "platform/vt/renderer.h"
 #include "tests/screen_texts.h"
 
 namespace {
@@ -19,8 +19,8 @@ constexpr uint16_t hidden = machine::cursor_hidden;
 struct Screen {
     Cell cells[machine::display_rows * columns];
     int cursor_row = 0, cursor_column = 0;
-    uint16_t shape = posix::cursor_shape_default | hidden;
-    posix::Picture picture() const { return {cells, columns, cursor_row, cursor_column, shape}; }
+    uint16_t shape = vt::cursor_shape_default | hidden;
+    vt::Picture picture() const { return {cells, columns, cursor_row, cursor_column, shape}; }
 };
 
 Screen blank() {
@@ -36,7 +36,7 @@ Screen screen_of(const std::vector<std::string>& lines, int row, int column, con
     for (int i = 0; typed[i] != 0; ++i) s.cells[row * columns + column++] = {uint8_t(typed[i]), 7};
     s.cursor_row = row;
     s.cursor_column = column;
-    s.shape = posix::cursor_shape_default;
+    s.shape = vt::cursor_shape_default;
     return s;
 }
 
@@ -53,8 +53,8 @@ double microseconds_per_draw(const Screen& a, const Screen& b) {
     constexpr int rounds = 2000;
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i) {
-        posix::renderer_draw(a.picture());
-        posix::renderer_draw(b.picture());
+        vt::renderer_draw(a.picture());
+        vt::renderer_draw(b.picture());
     }
     std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
     return spent.count() / (2 * rounds);
@@ -67,19 +67,19 @@ int main() {
     Screen empty = blank(), intro = screen_of(intro_lines, 23, 52), menu = screen_of(menu_lines, 22, 44);
     Screen typed = screen_of(menu_lines, 22, 44, "53");
 
-    posix::renderer_reset({true, true}, 25, 80);
+    vt::renderer_reset({true, true}, 25, 80);
     std::printf("%-40s %6s\n", "transition (UTF-8, 80 x 25)", "bytes");
-    row("nothing known -> intro", posix::renderer_draw(intro.picture()));
-    row("intro -> menu", posix::renderer_draw(menu.picture()));
-    row("menu -> same menu", posix::renderer_draw(menu.picture()));
-    row("menu -> \"53\" typed", posix::renderer_draw(typed.picture()));
-    row("menu -> empty screen", posix::renderer_draw(empty.picture()));
-    row("empty screen -> menu", posix::renderer_draw(menu.picture()));
+    row("nothing known -> intro", vt::renderer_draw(intro.picture()));
+    row("intro -> menu", vt::renderer_draw(menu.picture()));
+    row("menu -> same menu", vt::renderer_draw(menu.picture()));
+    row("menu -> \"53\" typed", vt::renderer_draw(typed.picture()));
+    row("menu -> empty screen", vt::renderer_draw(empty.picture()));
+    row("empty screen -> menu", vt::renderer_draw(menu.picture()));
 
     Screen colours = blank();
     for (int i = 0; i < machine::display_rows * columns; ++i) colours.cells[i] = {uint8_t('A' + i % 26), uint8_t(i / 13)};
-    posix::renderer_forget();
-    row("nothing known -> every attribute", posix::renderer_draw(colours.picture()));
+    vt::renderer_forget();
+    row("nothing known -> every attribute", vt::renderer_draw(colours.picture()));
 
     std::printf("\n%-40s %6s\n", "draw time", "us");
     std::printf("%-40s %6.1f\n", "intro <-> menu", microseconds_per_draw(intro, menu));

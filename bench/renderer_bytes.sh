@@ -4,6 +4,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-c++ -std=c++20 -O2 -I"$top" "$top/bench/renderer_bytes.cpp" "$top/platform/posix/renderer.cpp" \
-    "$top/platform/posix/cp437.cpp" -o "$out/renderer_bytes"
+c++ -std=c++20 -O2 -I"$top" "$top/bench/renderer_bytes.cpp" "$top/platform/vt/renderer.cpp" \
+    "$top/platform/vt/cp437.cpp" -o "$out/renderer_bytes"
 "$out/renderer_bytes"

@@ -5,6 +5,7 @@
 
 #include "platform/machine.h"
 #include "platform/posix/posix.h"
+#include "platform/print_job.h"
 
 namespace machine {
 
@@ -15,7 +16,7 @@ void machine_start() {
 
 void dos_exit(int code) {
     posix::sound_finish();
-    posix::printer_finish();
+    machine::printer_finish();
     posix::terminal_finish();
     std::exit(code);
 }

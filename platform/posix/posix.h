@@ -19,9 +19,7 @@ void display_flush();       // show the display's changes on the terminal now
 void sound_start();   // choose the sink (KAVORN_SOUND), quietly
 void sound_finish();  // stop the fast ticks, close the sink; its trouble told on stderr
 
-// ---- printer.cpp: the printer ports (also linked alone by the tools) -----
-int printer_job_fd();     // the open job a launched command writes into, or -1
-void printer_end_job();   // the program waits for the user: the job is complete
-void printer_finish();    // at the end: close and wait for a pipe's command
+// ---- printer/: the printer ports (also linked alone by kavorn-cmd) -------
+int printer_job_fd();  // the open job a launched program writes into, or -1
 
 }  // namespace posix

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/posix/posix.h"
+#include "platform/print_job.h"
 #include "tools/cmd/shell.h"
 
 namespace cmd {
@@ -81,7 +81,7 @@ static std::optional<std::string> next_line(Frame& frame) {
 static void run_frames(size_t depth) {
     while (frames.size() >= depth && !exit_requested()) {
         if (take_break()) {
-            posix::printer_end_job();
+            machine::printer_end_job();
             if (ask_terminate_batch())
                 for (Frame& frame : frames) frame.ended = true;
         }

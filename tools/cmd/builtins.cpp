@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/posix/posix.h"
+#include "platform/print_job.h"
 #include "tools/cmd/shell.h"
 
 namespace cmd {
@@ -27,7 +27,7 @@ static void builtin_echo(std::string_view tail) {
 
 static void builtin_pause() {
     write_out("Press any key to continue . . . ");
-    posix::printer_end_job();  // the user is asked: what was printed is one job
+    machine::printer_end_job();  // the user is asked: what was printed is one job
     read_key(0);
     write_out("\n");
 }

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "platform/posix/posix.h"
+#include "platform/print_job.h"
 #include "tools/cmd/shell.h"
 
 namespace {
@@ -29,7 +29,7 @@ void interact() {
     if (isatty(0)) cmd::write_out("Kavorn command interpreter.  Type EXIT to return.\n");
     while (!cmd::exit_requested()) {
         cmd::clear_break();
-        posix::printer_end_job();  // the user is asked: what was printed is one job
+        machine::printer_end_job();  // the user is asked: what was printed is one job
         if (cmd::echo_on()) cmd::write_out("\n" + cmd::prompt_text());
         std::optional<std::string> line = cmd::read_line();
         if (!line) break;
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         cmd::run_typed_line(*line);
     else
         interact();
-    posix::printer_finish();
+    machine::printer_finish();
     cmd::terminal_finish();
     return (cmd::exit_requested() ? cmd::exit_code() : cmd::errorlevel()) & 0xff;
 }

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/posix/key_decoder.h"
+#include "platform/vt/key_decoder.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ void on_report(int row, int column) { events.push_back({2, row, column}); }
 
 void start(uint8_t flags) {
     events.clear();
-    posix::key_decoder_start({on_key, on_break, on_report}, flags & 1);
-    if (flags & 2) posix::key_decoder_expect_report();
+    vt::key_decoder_start({on_key, on_break, on_report}, flags & 1);
+    if (flags & 2) vt::key_decoder_expect_report();
 }
 
 size_t keys_since(size_t mark) {
@@ -62,21 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t b = input[i];
         size_t mark = events.size();
         if (b == pause) {
-            posix::key_decoder_pause();
-            require(!posix::key_decoder_holding());
+            vt::key_decoder_pause();
+            require(!vt::key_decoder_holding());
             require(events.size() - mark <= 1);
             continue;
         }
-        bool between_sequences = !posix::key_decoder_holding();
-        posix::key_decoder_feed(&b, 1);
+        bool between_sequences = !vt::key_decoder_holding();
+        vt::key_decoder_feed(&b, 1);
         require(keys_since(mark) <= 2);
         if (between_sequences && b >= 0x20 && b < 0x7F) {
             require(events.size() == mark + 1);
             require(events[mark].kind == 0 && events[mark].a == b && events[mark].b != 0);
         }
     }
-    posix::key_decoder_pause();
-    require(!posix::key_decoder_holding());
+    vt::key_decoder_pause();
+    require(!vt::key_decoder_holding());
 
     // Every key takes at least one byte of its own, and every Esc key the
     // byte 1Bh that began it (code 27 with scan code 0 is the glyph of a
@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t from = 0;
     for (size_t i = 0; i <= length; ++i) {
         if (i < length && input[i] != pause) continue;
-        posix::key_decoder_feed(input + from, i - from);
-        posix::key_decoder_pause();
+        vt::key_decoder_feed(input + from, i - from);
+        vt::key_decoder_pause();
         from = i + 1;
     }
     require(events == one_by_one);

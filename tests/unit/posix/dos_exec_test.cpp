@@ -19,8 +19,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine.h"
-#include "platform/posix/dos.h"
+#include "platform/posix/dos/dos.h"
 #include "platform/posix/posix.h"
+#include "platform/print_job.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +59,7 @@ std::vector<std::string> split_at_zeros(const std::string& bytes) {
         std::string text = split_at_zeros(cmdline).back();
         for (char c : text)
             if (machine::printer_send(0, static_cast<uint8_t>(c)) != 0x90) _exit(1);
-        posix::printer_finish();
+        machine::printer_finish();
         _exit(0);
     }
     if (what.starts_with("exit:")) _exit(std::atoi(role + 5));
@@ -205,7 +206,7 @@ TEST_F(DosExec, LaunchedProgramPrintsIntoTheOpenJob) {
     ASSERT_GE(posix::printer_job_fd(), 0);
     machine::ExecResult result = launch(program, "BODY", "print");
     for (char c : std::string("TAIL")) ASSERT_EQ(machine::printer_send(0, static_cast<uint8_t>(c)), 0x90);
-    posix::printer_finish();
+    machine::printer_finish();
     unsetenv("KAVORN_PRINTER");
     EXPECT_TRUE(result.ok);
 

@@ -20,7 +20,8 @@
 
 #include "platform/machine.h"
 #include "platform/posix/posix.h"
-#include "platform/posix/printer.h"
+#include "platform/print_job.h"
+#include "platform/posix/printer/printer.h"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +56,7 @@ protected:
         unsetenv("KAVORN_PRINTER_FD");
     }
     void TearDown() override {
-        posix::printer_finish();
+        machine::printer_finish();
         unsetenv("KAVORN_PRINTER");
         unsetenv("KAVORN_PRINTER_FD");
         fs::remove_all(dir);
@@ -105,9 +106,9 @@ TEST_F(PrinterPorts, FileIsAppendedToAndCreatedReadableByAll) {
     std::ofstream(old_file) << "before:";
     use(old_file.string());
     EXPECT_EQ(send("one"), all(3, ready));
-    posix::printer_end_job();
+    machine::printer_end_job();
     EXPECT_EQ(send("two"), all(3, ready));
-    posix::printer_end_job();
+    machine::printer_end_job();
     EXPECT_EQ(read_file(old_file), "before:onetwo");
 
     mode_t mask = umask(0);
@@ -125,7 +126,7 @@ TEST_F(PrinterPorts, FailedOpenIsRetriedAtEveryByte) {
     EXPECT_EQ(send("ab"), all(2, io_error));
     fs::create_directory(dir / "later");
     EXPECT_EQ(send("c"), all(1, ready));
-    posix::printer_end_job();
+    machine::printer_end_job();
     EXPECT_EQ(read_file(later), "c");
 }
 
@@ -133,7 +134,7 @@ TEST_F(PrinterPorts, OnlyPrinterZeroExists) {
     use((dir / "out.prn").string());
     for (int printer : {1, 2}) EXPECT_EQ(send("x", printer), all(1, timeout)) << printer;
     EXPECT_EQ(send("x", 0), all(1, ready));
-    posix::printer_end_job();
+    machine::printer_end_job();
     EXPECT_EQ(read_file(dir / "out.prn"), "x");
 }
 
@@ -148,10 +149,10 @@ TEST_F(PrinterPorts, PipeCommandRunsOncePerJob) {
     EXPECT_EQ(send("TITLE\r\n"), all(7, ready));
     EXPECT_GE(posix::printer_job_fd(), 0);
     EXPECT_EQ(send("date\r\n"), all(6, ready));
-    posix::printer_end_job();
+    machine::printer_end_job();
     EXPECT_EQ(posix::printer_job_fd(), -1);
     EXPECT_EQ(send("second"), all(6, ready));
-    posix::printer_finish();
+    machine::printer_finish();
 
     EXPECT_EQ(jobs(), (std::vector<std::string>{"TITLE\r\ndate\r\n", "second"}));
     errno = 0;
@@ -164,7 +165,7 @@ TEST_F(PrinterPorts, CommandGoneBeforeReadingFailsTheFirstByte) {
         use(command);
         EXPECT_EQ(send("x"), all(1, io_error)) << command;
         EXPECT_EQ(posix::printer_job_fd(), -1) << command;
-        posix::printer_finish();
+        machine::printer_finish();
     }
 }
 
@@ -189,8 +190,8 @@ TEST_F(PrinterPorts, CommandWordsAreToldAtTheEnd) {
         {
             setenv("KAVORN_PRINTER", "|cat >/dev/null; echo 'lp: no such queue' >&2; exit 3", 1);
             bool sent = send("job") == all(3, ready);
-            posix::printer_end_job();
-            posix::printer_finish();
+            machine::printer_end_job();
+            machine::printer_finish();
             std::fprintf(stderr, sent ? "[sent]" : "[failed]");
             std::exit(0);
         },
@@ -208,7 +209,7 @@ TEST_F(PrinterPorts, CommandOutputDoesNotReachTheScreen) {
     close(file);
     use("|cat");
     std::vector<uint8_t> statuses = send("printed");
-    posix::printer_finish();
+    machine::printer_finish();
     dup2(saved, 1);
     close(saved);
     EXPECT_EQ(statuses, all(7, ready));
@@ -222,9 +223,9 @@ TEST_F(PrinterPorts, InheritedFdCarriesEveryJobAndStaysOpen) {
     use((dir / "own.prn").string());
     EXPECT_EQ(send("head"), all(4, ready));
     EXPECT_EQ(posix::printer_job_fd(), ends[1]);
-    posix::printer_end_job();
+    machine::printer_end_job();
     EXPECT_EQ(send("body"), all(4, ready));
-    posix::printer_finish();
+    machine::printer_finish();
 
     EXPECT_NE(fcntl(ends[1], F_GETFD), -1) << "the inherited fd was closed";
     close(ends[1]);
@@ -245,7 +246,7 @@ TEST_F(PrinterPorts, UnusableInheritedFdFallsBackToTheSetting) {
         setenv("KAVORN_PRINTER_FD", value.c_str(), 1);
         EXPECT_EQ(send("+"), all(1, ready)) << value;
         EXPECT_NE(posix::printer_job_fd(), read_only) << value;
-        posix::printer_end_job();
+        machine::printer_end_job();
     }
     close(read_only);
     EXPECT_EQ(read_file(own), std::string(std::size(values), '+'));

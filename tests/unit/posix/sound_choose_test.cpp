@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/posix/sound_sink.h"
+#include "platform/posix/sound/sound_sink.h"
 #include "tests/unit/posix/sound_test_files.h"
 
 namespace {

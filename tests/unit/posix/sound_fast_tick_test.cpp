@@ -9,7 +9,7 @@
 
 #include "platform/machine.h"
 #include "platform/posix/posix.h"
-#include "platform/posix/sound_sink.h"
+#include "platform/posix/sound/sound_sink.h"
 
 namespace {
 

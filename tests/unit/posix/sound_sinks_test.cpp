@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/posix/sound_schedule.h"
-#include "platform/posix/sound_sink.h"
-#include "platform/posix/sound_square.h"
+#include "platform/tone/sound_schedule.h"
+#include "platform/posix/sound/sound_sink.h"
+#include "platform/tone/sound_square.h"
 #include "tests/unit/posix/sound_test_files.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/sound_schedule.h"
-#include "platform/posix/sound_square.h"
+#include "platform/tone/sound_schedule.h"
+#include "platform/tone/sound_square.h"
 #include "tests/e2e/sound_analysis.h"
 
 namespace sound_test {
@@ -34,12 +34,12 @@ inline void write_file(const std::string& path, const std::string& text) { std::
 // The samples of a sequence of speaker states, one fast tick each, from
 // fast tick `tick` of a sink's own timeline.
 inline std::vector<int16_t> samples_of(const std::vector<uint32_t>& divisors, uint64_t tick = 0) {
-    posix::SquareWave wave;
+    tone::SquareWave wave;
     wave.tick = tick;
     std::vector<int16_t> out;
     for (uint32_t d : divisors) {
-        int16_t part[posix::max_tick_samples];
-        size_t n = posix::square_render_tick(wave, d, part);
+        int16_t part[tone::max_tick_samples];
+        size_t n = tone::square_render_tick(wave, d, part);
         out.insert(out.end(), part, part + n);
     }
     return out;

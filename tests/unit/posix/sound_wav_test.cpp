@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/posix/sound_schedule.h"
-#include "platform/posix/sound_sink.h"
-#include "platform/posix/sound_square.h"
+#include "platform/tone/sound_schedule.h"
+#include "platform/posix/sound/sound_sink.h"
+#include "platform/tone/sound_square.h"
 #include "tests/unit/posix/sound_test_files.h"
 
 namespace {
@@ -92,8 +92,8 @@ TEST_F(WavSink, LongRunIsWrittenAsItPlays) {
     machine::timer_release();
     sound_test::Wav w = parse_wav(bytes);
     ASSERT_TRUE(w.valid);
-    EXPECT_GT(w.samples.size(), posix::tick_first_sample(1900));
-    EXPECT_LE(w.samples.size(), posix::tick_first_sample(2000));
+    EXPECT_GT(w.samples.size(), tone::tick_first_sample(1900));
+    EXPECT_LE(w.samples.size(), tone::tick_first_sample(2000));
     EXPECT_EQ(bytes.size(), 44 + 2 * w.samples.size());
 }
 

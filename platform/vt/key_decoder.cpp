@@ -1,6 +1,6 @@
-#include "platform/posix/key_decoder.h"
+#include "platform/vt/key_decoder.h"
 
-#include "platform/posix/cp437.h"
+#include "platform/vt/cp437.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ constexpr int max_params = 4, max_sub_params = 3;
 constexpr int max_sequence = 64;
 constexpr int number_limit = 1000000;
 
-posix::KeyDecoderOutput out;
+vt::KeyDecoderOutput out;
 bool utf8_input;
 bool report_armed;
 State state;
@@ -92,7 +92,7 @@ void control_or_ascii(uint8_t b) {
 
 void character(uint32_t c) {
     if (c < 0x80) return control_or_ascii(uint8_t(c));
-    int code = posix::cp437_from_unicode(c);
+    int code = vt::cp437_from_unicode(c);
     if (code >= 0) emit(uint8_t(code), 0);
 }
 
@@ -350,7 +350,7 @@ void feed(uint8_t b) {
 
 }  // namespace
 
-namespace posix {
+namespace vt {
 
 void key_decoder_start(const KeyDecoderOutput& output, bool utf8) {
     out = output;
@@ -372,4 +372,4 @@ void key_decoder_pause() {
 
 void key_decoder_expect_report() { report_armed = true; }
 
-}  // namespace posix
+}  // namespace vt

@@ -1,9 +1,9 @@
-#include "platform/posix/sound_square.h"
+#include "platform/tone/sound_square.h"
 
 #include "platform/machine.h"
-#include "platform/posix/sound_schedule.h"
+#include "platform/tone/sound_schedule.h"
 
-namespace posix {
+namespace tone {
 
 size_t square_render_tick(SquareWave& wave, uint32_t divisor, int16_t* out) {
     size_t count = static_cast<size_t>(tick_first_sample(wave.tick + 1) - tick_first_sample(wave.tick));
@@ -27,4 +27,4 @@ size_t square_render_tick(SquareWave& wave, uint32_t divisor, int16_t* out) {
     return count;
 }
 
-}  // namespace posix
+}  // namespace tone

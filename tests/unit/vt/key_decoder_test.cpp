@@ -1,4 +1,4 @@
-#include "platform/posix/key_decoder.h"
+#include "platform/vt/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +32,14 @@ std::vector<Event> events;
 
 void start(bool utf8 = true) {
     events.clear();
-    posix::key_decoder_start({[](machine::KeyEvent k) { events.push_back(key(k.code, k.scan)); },
+    vt::key_decoder_start({[](machine::KeyEvent k) { events.push_back(key(k.code, k.scan)); },
                               [] { events.push_back(brk); },
                               [](int row, int column) { events.push_back(report(row, column)); }},
                              utf8);
 }
 
 void feed(const std::string& bytes) {
-    posix::key_decoder_feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    vt::key_decoder_feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 // The whole input at once, or one byte per read: the same events.
@@ -49,7 +49,7 @@ std::vector<Event> decode(const std::string& bytes, bool byte_by_byte = false) {
         for (char c : bytes) feed(std::string(1, c));
     else
         feed(bytes);
-    posix::key_decoder_pause();
+    vt::key_decoder_pause();
     return events;
 }
 
@@ -177,16 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyDecoder, HoldsALoneEscapeUntilThePause) {
     start();
     feed(esc);
-    EXPECT_TRUE(posix::key_decoder_holding());
+    EXPECT_TRUE(vt::key_decoder_holding());
     EXPECT_TRUE(events.empty());
     feed("[");
-    EXPECT_TRUE(posix::key_decoder_holding());
+    EXPECT_TRUE(vt::key_decoder_holding());
     feed("A");
-    EXPECT_FALSE(posix::key_decoder_holding());
+    EXPECT_FALSE(vt::key_decoder_holding());
     EXPECT_EQ(events, std::vector<Event>{special(0x48)});
     feed(esc);
-    posix::key_decoder_pause();
-    EXPECT_FALSE(posix::key_decoder_holding());
+    vt::key_decoder_pause();
+    EXPECT_FALSE(vt::key_decoder_holding());
     EXPECT_EQ(events.back(), key(27, 0x01));
 }
 
@@ -194,19 +194,19 @@ TEST(KeyDecoder, CompleteKeysAreNotHeld) {
     for (const std::string& bytes : {std::string("a"), csi + "A", csi + "99;5u", std::string("\xC3\xA9")}) {
         start();
         feed(bytes);
-        EXPECT_FALSE(posix::key_decoder_holding()) << bytes;
+        EXPECT_FALSE(vt::key_decoder_holding()) << bytes;
         EXPECT_EQ(events.size(), 1u) << bytes;
     }
 }
 
 TEST(KeyDecoder, TakesTheCursorReportOnceAsked) {
     start();
-    posix::key_decoder_expect_report();
+    vt::key_decoder_expect_report();
     feed("a" + csi + "1;5R" + "b" + csi + "1;5R");
     EXPECT_EQ(events, (std::vector<Event>{key('a', 0x1E), report(1, 5), key('b', 0x30), special(0x3D)}));
 
     start();
-    posix::key_decoder_expect_report();
+    vt::key_decoder_expect_report();
     feed(csi + "3~" + csi + "25;80R");
     EXPECT_EQ(events, (std::vector<Event>{special(0x53), report(25, 80)}));
 }
@@ -224,7 +224,7 @@ TEST(KeyDecoder, RecoversFromAnyBytes) {
     const std::string alphabet = std::string("\x1b[O;:0123456789~uABCDHFPQRSZM<?\r\x7f\xC3\xA9\xE2\x98\xBA\x80\xFF", 40);
     for (int round = 0; round < 2000; ++round) {
         start(round % 2 == 0);
-        if (round % 3 == 0) posix::key_decoder_expect_report();
+        if (round % 3 == 0) vt::key_decoder_expect_report();
         std::string bytes;
         int size = int(random() % 40);
         for (int i = 0; i < size; ++i)
@@ -234,8 +234,8 @@ TEST(KeyDecoder, RecoversFromAnyBytes) {
             feed(bytes.substr(at, piece));
             at += piece;
         }
-        posix::key_decoder_pause();
-        ASSERT_FALSE(posix::key_decoder_holding()) << testing::PrintToString(bytes);
+        vt::key_decoder_pause();
+        ASSERT_FALSE(vt::key_decoder_holding()) << testing::PrintToString(bytes);
         feed("q");
         ASSERT_FALSE(events.empty());
         ASSERT_EQ(events.back(), key('q', 0x10)) << testing::PrintToString(bytes);

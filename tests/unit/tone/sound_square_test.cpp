@@ -1,22 +1,22 @@
-#include "platform/posix/sound_square.h"
+#include "platform/tone/sound_square.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/posix/sound_schedule.h"
+#include "platform/tone/sound_schedule.h"
 
 namespace {
 
-using posix::square_amplitude;
-using posix::SquareWave;
+using tone::square_amplitude;
+using tone::SquareWave;
 
 std::vector<int16_t> render(SquareWave& wave, uint32_t divisor, int ticks) {
     std::vector<int16_t> out;
     for (int i = 0; i < ticks; i++) {
-        int16_t part[posix::max_tick_samples];
-        size_t count = posix::square_render_tick(wave, divisor, part);
+        int16_t part[tone::max_tick_samples];
+        size_t count = tone::square_render_tick(wave, divisor, part);
         out.insert(out.end(), part, part + count);
     }
     return out;
@@ -25,7 +25,7 @@ std::vector<int16_t> render(SquareWave& wave, uint32_t divisor, int ticks) {
 // Sample i of a tone, counted from its start: the timer output is high for
 // the first half of each period of divisor counts.
 int16_t expected_sample(uint64_t i, uint32_t divisor) {
-    uint64_t half_periods = i * machine::timer_hz / (uint64_t(divisor) * posix::sample_rate / 2);
+    uint64_t half_periods = i * machine::timer_hz / (uint64_t(divisor) * tone::sample_rate / 2);
     return half_periods % 2 == 0 ? square_amplitude : -square_amplitude;
 }
 
@@ -42,7 +42,7 @@ TEST_P(SquareTone, EverySampleFollowsTheTimerAcrossTickBoundaries) {
     SquareWave wave;
     wave.tick = 12345;  // mid-session: ticks of 82 and 83 samples
     std::vector<int16_t> s = render(wave, divisor, 600);
-    ASSERT_EQ(s.size(), posix::tick_first_sample(12945) - posix::tick_first_sample(12345));
+    ASSERT_EQ(s.size(), tone::tick_first_sample(12945) - tone::tick_first_sample(12345));
     for (size_t i = 0; i < s.size(); i++) ASSERT_EQ(s[i], expected_sample(i, divisor)) << "sample " << i;
 }
 
@@ -50,12 +50,12 @@ TEST_P(SquareTone, PitchIsTheTimerRateOverTheDivisor) {
     uint32_t divisor = GetParam();
     SquareWave wave;
     std::vector<int16_t> s = render(wave, divisor, 600);  // about 1.03 s
-    double seconds = double(s.size()) / posix::sample_rate;
+    double seconds = double(s.size()) / tone::sample_rate;
     double measured = sign_changes(s) / 2.0 / seconds;
     double exact = double(machine::timer_hz) / divisor;
     // Counting changes is off by at most one half period over the whole run,
     // except where the tone is above half the sample rate and folds back.
-    if (exact < posix::sample_rate / 2)
+    if (exact < tone::sample_rate / 2)
         EXPECT_NEAR(measured, exact, 1.0 / seconds) << divisor;
     else
         EXPECT_GT(sign_changes(s), 0);
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Divisors, SquareTone, testing::Values(5965u, 15909u, 23
 TEST(SquareWave, SilenceIsZeroAndKeepsTheSchedule) {
     SquareWave wave;
     std::vector<int16_t> s = render(wave, 0, 100);
-    EXPECT_EQ(s.size(), posix::tick_first_sample(100));
+    EXPECT_EQ(s.size(), tone::tick_first_sample(100));
     for (int16_t v : s) ASSERT_EQ(v, 0);
     EXPECT_EQ(wave.tick, 100u);
 }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace posix {
+namespace tone {
 
 constexpr uint32_t sample_rate = 48000;
 
@@ -26,4 +26,4 @@ uint64_t tick_first_sample(uint64_t j);
 // The most samples one fast tick can have (82 or 83).
 constexpr size_t max_tick_samples = 83;
 
-}  // namespace posix
+}  // namespace tone

@@ -1,4 +1,4 @@
-#include "platform/posix/renderer.h"
+#include "platform/vt/renderer.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/cp437.h"
+#include "platform/vt/cp437.h"
 #include "tests/screen_texts.h"
 
 namespace {
@@ -22,7 +22,7 @@ struct Display {
     int columns = 80;
     Cell cells[rows * 80];
     int cursor_row = 0, cursor_column = 0;
-    uint16_t shape = posix::cursor_shape_default | hidden;
+    uint16_t shape = vt::cursor_shape_default | hidden;
 
     Display() { clear(); }
     void clear() { std::fill(std::begin(cells), std::end(cells), Cell{' ', 7}); }
@@ -30,7 +30,7 @@ struct Display {
     void text(int row, int column, std::string_view s, uint8_t attr = 7) {
         for (char c : s) at(row, column++) = {uint8_t(c), attr};
     }
-    posix::Picture picture() const { return {cells, columns, cursor_row, cursor_column, shape}; }
+    vt::Picture picture() const { return {cells, columns, cursor_row, cursor_column, shape}; }
 };
 
 // A terminal emulator the bytes are played on.  LF becomes CR LF when the
@@ -99,7 +99,7 @@ Look expected(Cell c, bool utf8) {
     int fg = c.attr & 15, bg = c.attr >> 4 & 7;
     Look look;
     bool blank = c.ch == 0 || c.ch == ' ';
-    look.ch = blank ? ' ' : utf8 ? posix::cp437_unicode(c.ch) : uint32_t(posix::cp437_ascii(c.ch));
+    look.ch = blank ? ' ' : utf8 ? vt::cp437_unicode(c.ch) : uint32_t(vt::cp437_ascii(c.ch));
     look.bg = bg == 0 ? -1 : ansi[bg];
     look.fg = bg == 0 && fg == 7 ? -1 : fg < 8 ? ansi[fg] : 8 + ansi[fg - 8];
     look.blink = c.attr & 0x80;
@@ -156,10 +156,10 @@ struct Terminal {
 // A renderer and the emulator it draws on, both fresh.
 struct Rig {
     explicit Rig(Terminal t = {}) : t(t), e(t.rows, t.columns, t.newline_returns) {
-        posix::renderer_reset({t.utf8, t.newline_returns}, t.rows, t.columns);
+        vt::renderer_reset({t.utf8, t.newline_returns}, t.rows, t.columns);
     }
     std::string draw(const Display& d) {
-        std::string bytes = posix::renderer_draw(d.picture());
+        std::string bytes = vt::renderer_draw(d.picture());
         e.play(bytes);
         return bytes;
     }
@@ -181,7 +181,7 @@ Display screen_of(const std::vector<std::string>& lines, int cursor_row, int cur
     for (size_t r = 0; r < lines.size(); ++r) d.text(int(r), 0, lines[r]);
     d.cursor_row = cursor_row;
     d.cursor_column = cursor_column;
-    d.shape = posix::cursor_shape_default;
+    d.shape = vt::cursor_shape_default;
     return d;
 }
 
@@ -293,7 +293,7 @@ TEST(Renderer, FortyColumnsOnAWideTerminal) {
     d.text(24, 30, "bottom end");
     d.cursor_row = 24;
     d.cursor_column = 39;
-    d.shape = posix::cursor_shape_default;
+    d.shape = vt::cursor_shape_default;
     rig.draw(d);
     EXPECT_TRUE(rig.shows(d));
     EXPECT_EQ(rig.e.cell(0, 40).chars[0], 0u) << "nothing beyond the 40 columns";
@@ -325,7 +325,7 @@ TEST(Renderer, ForgettingPaintsEverythingAgain) {
     Display d = menu();
     rig.draw(d);
     rig.e.play("\x1b[31;44mscribbled over\x1b[10;10Hby someone else\x1b[?25l");
-    posix::renderer_forget();
+    vt::renderer_forget();
     std::string bytes = rig.draw(d);
     EXPECT_TRUE(rig.shows(d));
     EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
@@ -335,9 +335,9 @@ TEST(Renderer, ResizePaintsForTheNewSize) {
     Rig rig({25, 80, true, true});
     Display d = menu();
     rig.draw(d);
-    posix::renderer_resize(25, 60);
+    vt::renderer_resize(25, 60);
     Emulator smaller(25, 60, true);
-    smaller.play(posix::renderer_draw(d.picture()));
+    smaller.play(vt::renderer_draw(d.picture()));
     EXPECT_TRUE(shows(smaller, d, 25, 60));
 }
 
@@ -377,10 +377,10 @@ TEST(Renderer, TheTerminalsOwnStyleComesBackAndIsReported) {
     Display d = menu();
     d.shape = 0x0007;
     rig.draw(d);
-    EXPECT_TRUE(posix::renderer_style_changed());
+    EXPECT_TRUE(vt::renderer_style_changed());
     d.shape = 0x0607;
     EXPECT_EQ(rig.draw(d), "\x1b[0 q");
-    EXPECT_FALSE(posix::renderer_style_changed());
+    EXPECT_FALSE(vt::renderer_style_changed());
 }
 
 // While a screen is painted the cursor is off, so that it never wanders
@@ -416,8 +416,8 @@ TEST(Renderer, HandingOverPutsTheColoursBack) {
     Display d;
     d.text(3, 3, "status", 0x70);
     rig.draw(d);
-    EXPECT_EQ(posix::renderer_release(), "\x1b[m");
-    EXPECT_EQ(posix::renderer_release(), "");
+    EXPECT_EQ(vt::renderer_release(), "\x1b[m");
+    EXPECT_EQ(vt::renderer_release(), "");
 }
 
 // ---- byte economy -------------------------------------------------------------

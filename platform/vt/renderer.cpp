@@ -1,9 +1,9 @@
-#include "platform/posix/renderer.h"
+#include "platform/vt/renderer.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "platform/posix/cp437.h"
+#include "platform/vt/cp437.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Shown {
 };
 
 Shown shown;
-posix::TerminalKind kind;
+vt::TerminalKind kind;
 int terminal_rows = rows_max, terminal_columns = columns_max;
 
 // Blank cells look alike whatever their foreground and blink.
@@ -97,8 +97,8 @@ int pen_for_blank(int pen, int bg) {
 
 std::string_view glyph(uint8_t code) {
     static char ascii[256];
-    if (kind.utf8) return posix::cp437_utf8(code);
-    ascii[code] = posix::cp437_ascii(code);
+    if (kind.utf8) return vt::cp437_utf8(code);
+    ascii[code] = vt::cp437_ascii(code);
     return {&ascii[code], 1};
 }
 
@@ -235,13 +235,13 @@ void paint(Shown& s, const Target& t, std::string& out) {
 
 int cursor_style(uint16_t shape) {
     shape &= uint16_t(~machine::cursor_hidden);
-    if (shape == posix::cursor_shape_default) return 0;
+    if (shape == vt::cursor_shape_default) return 0;
     return (shape >> 8 & 0x1F) <= 2 ? 1 : 3;  // blinking block, blinking underline
 }
 
-bool cursor_shown(const posix::Picture& p) { return (p.cursor_shape & machine::cursor_hidden) == 0; }
+bool cursor_shown(const vt::Picture& p) { return (p.cursor_shape & machine::cursor_hidden) == 0; }
 
-void place_cursor(Shown& s, const posix::Picture& p, const Target& t, std::string& out) {
+void place_cursor(Shown& s, const vt::Picture& p, const Target& t, std::string& out) {
     if (!cursor_shown(p)) return;
     int row = std::clamp(p.cursor_row - s.top, 0, t.rows - 1);
     int column = std::clamp(p.cursor_column, 0, t.columns - 1);
@@ -260,7 +260,7 @@ void place_cursor(Shown& s, const posix::Picture& p, const Target& t, std::strin
 // pair would cost more than it spares.
 constexpr size_t hide_while_painting = 12;
 
-std::string compose(Shown& s, const posix::Picture& p, const Target& t, bool erase) {
+std::string compose(Shown& s, const vt::Picture& p, const Target& t, bool erase) {
     std::string cells;
     if (erase) erase_screen(s, cells);
     paint(s, t, cells);
@@ -277,7 +277,7 @@ std::string compose(Shown& s, const posix::Picture& p, const Target& t, bool era
 
 // The display row on the terminal's first row: where it was, unless the
 // cursor has left the rows shown.
-int window_top(const posix::Picture& p, int rows) {
+int window_top(const vt::Picture& p, int rows) {
     if (rows >= rows_max) return 0;
     int cursor = std::clamp(p.cursor_row, 0, rows_max - 1);
     int top = std::clamp(shown.top, 0, rows_max - rows);
@@ -288,7 +288,7 @@ int window_top(const posix::Picture& p, int rows) {
 
 }  // namespace
 
-namespace posix {
+namespace vt {
 
 void renderer_reset(const TerminalKind& k, int rows, int columns) {
     kind = k;
@@ -352,4 +352,4 @@ std::string renderer_release() {
 
 bool renderer_style_changed() { return shown.style != 0; }
 
-}  // namespace posix
+}  // namespace vt

@@ -1,4 +1,4 @@
-#include "platform/posix/sound_schedule.h"
+#include "platform/tone/sound_schedule.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@ namespace {
 
 using machine::clock_tick_counts;
 using machine::fast_tick_counts;
-using posix::tick_first_sample;
-using posix::tick_start_ns;
-using posix::ticks_passed;
+using tone::tick_first_sample;
+using tone::tick_start_ns;
+using tone::ticks_passed;
 
 struct Boundary {
     uint64_t n;
@@ -66,10 +66,10 @@ TEST(SampleSchedule, EachFastTickHas82Or83SamplesAndNothingDrifts) {
     for (uint64_t j = 0; j < 1000000; j++) {
         uint64_t count = tick_first_sample(j + 1) - tick_first_sample(j);
         ASSERT_TRUE(count == 82 || count == 83) << j;
-        ASSERT_LE(count, posix::max_tick_samples);
+        ASSERT_LE(count, tone::max_tick_samples);
     }
     for (uint64_t j : {1000000ull, 999999999ull, 1000000000000ull}) {
-        long double exact = static_cast<long double>(j) * 2048 * posix::sample_rate / 1193182;
+        long double exact = static_cast<long double>(j) * 2048 * tone::sample_rate / 1193182;
         long double error = exact - static_cast<long double>(tick_first_sample(j));
         EXPECT_GE(error, 0.0L) << j;
         EXPECT_LT(error, 1.0L) << j;
@@ -78,7 +78,7 @@ TEST(SampleSchedule, EachFastTickHas82Or83SamplesAndNothingDrifts) {
 
 TEST(SampleSchedule, A1193182TickStretchHoldsExactly2048SecondsOfSamples) {
     for (uint64_t from : {0ull, 1ull, 777ull, 5000000ull})
-        EXPECT_EQ(tick_first_sample(from + 1193182) - tick_first_sample(from), 2048ull * posix::sample_rate) << from;
+        EXPECT_EQ(tick_first_sample(from + 1193182) - tick_first_sample(from), 2048ull * tone::sample_rate) << from;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/posix/sound_sink.h"
+#include "platform/posix/sound/sound_sink.h"
 
 #include <errno.h>
 #include <stdlib.h>

@@ -1,7 +1,7 @@
 // The terminal's bell for each tone: all a remote session can sound.
 #include <unistd.h>
 
-#include "platform/posix/sound_sink.h"
+#include "platform/posix/sound/sound_sink.h"
 
 namespace posix {
 

@@ -6,9 +6,9 @@
 #include <errno.h>
 #include <time.h>
 
-#include "platform/posix/sound_schedule.h"
-#include "platform/posix/sound_sink.h"
-#include "platform/posix/sound_square.h"
+#include "platform/tone/sound_schedule.h"
+#include "platform/posix/sound/sound_sink.h"
+#include "platform/tone/sound_square.h"
 
 namespace posix {
 
@@ -61,15 +61,15 @@ Alsa alsa;
 bool loaded;
 Pcm* pcm;
 std::string device;
-SquareWave wave;
+tone::SquareWave wave;
 bool rendered_before;
 uint64_t first_tick;
 // Frames kept queued ahead of the fast ticks: room for a late wake-up.
 Frames lead;
 
-constexpr Frames buffer_frames = sample_rate / 10;  // 100 ms
-constexpr Frames period_frames = sample_rate / 40;  // 25 ms
-constexpr Frames wanted_lead = sample_rate / 50;    // 20 ms
+constexpr Frames buffer_frames = tone::sample_rate / 10;  // 100 ms
+constexpr Frames period_frames = tone::sample_rate / 40;  // 25 ms
+constexpr Frames wanted_lead = tone::sample_rate / 50;    // 20 ms
 
 void quiet(const char*, int, const char*, int, const char*, ...) {}
 
@@ -128,7 +128,7 @@ int configure(Frames& buffer) {
         (err = alsa.hw_params_set_access(pcm, hw, access_rw_interleaved)) >= 0 &&
         (err = alsa.hw_params_set_format(pcm, hw, format_s16_le)) >= 0 &&
         (err = alsa.hw_params_set_channels(pcm, hw, 1)) >= 0 &&
-        (err = alsa.hw_params_set_rate(pcm, hw, sample_rate, 0)) >= 0 &&
+        (err = alsa.hw_params_set_rate(pcm, hw, tone::sample_rate, 0)) >= 0 &&
         (err = alsa.hw_params_set_buffer_size_near(pcm, hw, &buffer)) >= 0 &&
         (err = alsa.hw_params_set_period_size_near(pcm, hw, &period, &dir)) >= 0)
         err = alsa.hw_params(pcm, hw);
@@ -158,9 +158,9 @@ SignedFrames write_frames(const int16_t* samples, Frames count) {
 }
 
 bool write_silence(Frames count) {
-    int16_t silence[max_tick_samples] = {};
+    int16_t silence[tone::max_tick_samples] = {};
     while (count > 0) {
-        Frames part = count < max_tick_samples ? count : max_tick_samples;
+        Frames part = count < tone::max_tick_samples ? count : tone::max_tick_samples;
         SignedFrames n = write_frames(silence, part);
         if (n < 0) return device_failed("failed", int(n));
         if (n == 0) break;
@@ -198,7 +198,7 @@ bool alsa_open(std::string_view arg, std::string& why) {
         pcm = nullptr;
         return false;
     }
-    wave = SquareWave{};
+    wave = tone::SquareWave{};
     rendered_before = false;
     return true;
 }
@@ -213,9 +213,9 @@ bool alsa_run_begin(uint64_t tick) {
 }
 
 bool alsa_render(uint64_t tick, uint32_t divisor) {
-    int16_t samples[max_tick_samples];
+    int16_t samples[tone::max_tick_samples];
     wave.tick = tick - first_tick;
-    Frames count = square_render_tick(wave, divisor, samples);
+    Frames count = tone::square_render_tick(wave, divisor, samples);
     SignedFrames n = write_frames(samples, count);
     if (n == -EPIPE || n == -ESTRPIPE) {
         // Fell behind the device: start it again, a little ahead.
@@ -234,7 +234,7 @@ void alsa_close() {
     for (int waits = 0; waits < 10 && alsa.state(pcm) == state_running; waits++) {
         SignedFrames queued = 0;
         if (alsa.delay(pcm, &queued) < 0 || queued <= 0) break;
-        timespec pause{0, long(queued) * (1000000000 / long(sample_rate))};
+        timespec pause{0, long(queued) * (1000000000 / long(tone::sample_rate))};
         if (pause.tv_nsec > 999999999) pause.tv_nsec = 999999999;
         nanosleep(&pause, nullptr);
     }

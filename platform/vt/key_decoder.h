@@ -9,7 +9,7 @@
 
 #include "platform/machine.h"
 
-namespace posix {
+namespace vt {
 
 struct KeyDecoderOutput {
     void (*key)(machine::KeyEvent key);
@@ -32,4 +32,4 @@ void key_decoder_pause();
 // a late answer never turns into a key.
 void key_decoder_expect_report();
 
-}  // namespace posix
+}  // namespace vt

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace posix {
+namespace tone {
 
 constexpr int16_t square_amplitude = 8000;  // about -12 dB: a square wave is loud
 
@@ -22,4 +22,4 @@ struct SquareWave {
 // of samples.  A new divisor starts its wave afresh at the high half.
 size_t square_render_tick(SquareWave& wave, uint32_t divisor, int16_t* out);
 
-}  // namespace posix
+}  // namespace tone

@@ -1,8 +1,8 @@
-#include "platform/posix/sound_schedule.h"
+#include "platform/tone/sound_schedule.h"
 
 #include "platform/machine.h"
 
-namespace posix {
+namespace tone {
 
 namespace {
 using u128 = unsigned __int128;
@@ -23,4 +23,4 @@ uint64_t tick_first_sample(uint64_t j) {
     return static_cast<uint64_t>(u128(j) * machine::fast_tick_counts * sample_rate / machine::timer_hz);
 }
 
-}  // namespace posix
+}  // namespace tone

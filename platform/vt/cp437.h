@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace posix {
+namespace vt {
 
 // Code 0 is a blank; 1-31 and 127 are their PC glyphs, not control codes.
 uint32_t cp437_unicode(uint8_t code);
@@ -23,4 +23,4 @@ int cp437_from_unicode(uint32_t character);
 // far more than this one answer is worth.
 bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
-}  // namespace posix
+}  // namespace vt

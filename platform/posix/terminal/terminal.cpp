@@ -23,10 +23,11 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "platform/posix/cp437.h"
-#include "platform/posix/key_decoder.h"
+#include "platform/vt/cp437.h"
+#include "platform/vt/key_decoder.h"
 #include "platform/posix/posix.h"
-#include "platform/posix/renderer.h"
+#include "platform/print_job.h"
+#include "platform/vt/renderer.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ int mode = 3;
 int width = 80;
 Cell cells[cell_count];
 int cursor_row, cursor_column;
-uint16_t cursor_shape = posix::cursor_shape_default;
+uint16_t cursor_shape = vt::cursor_shape_default;
 
 // Display memory holds this where the terminal shows what someone else left
 // (the shell before us, a launched command): nothing this system writes,
@@ -149,7 +150,7 @@ void write_out(const std::string& bytes) {
             if (poll(&room, 1, output_stuck ? 0 : int(stuck_output_ms)) <= 0 || !(room.revents & POLLOUT)) {
                 if (room.revents & (POLLERR | POLLHUP | POLLNVAL)) terminal_gone = 1;
                 output_stuck = true;
-                posix::renderer_forget();
+                vt::renderer_forget();
                 return;
             }
             output_stuck = false;
@@ -167,7 +168,7 @@ void write_out(const std::string& bytes) {
             int64_t left = waited_since + stuck_output_ms - now_ms();
             pollfd p{output_fd, POLLOUT, 0};
             if (left > 0 && poll(&p, 1, int(left)) >= 0) continue;
-            posix::renderer_forget();
+            vt::renderer_forget();
             return;
         }
         terminal_gone = 1;  // EIO, EPIPE, or a descriptor that is not there
@@ -189,8 +190,8 @@ bool output_translates_newline() {
     return output_terminal && tcgetattr(output_fd, &t) == 0 && (t.c_oflag & OPOST) && (t.c_oflag & ONLCR);
 }
 
-posix::Picture picture(bool handing_over) {
-    uint16_t shape = handing_over ? posix::cursor_shape_default : cursor_shape;
+vt::Picture picture(bool handing_over) {
+    uint16_t shape = handing_over ? vt::cursor_shape_default : cursor_shape;
     return {cells, width, cursor_row, cursor_column, shape};
 }
 
@@ -198,13 +199,13 @@ void apply_signals() {
     if (continued) {
         continued = 0;
         if (raw_mode_on) enter_raw_mode();  // the shell may have reset it
-        posix::renderer_forget();
+        vt::renderer_forget();
     }
     if (resized) {
         resized = 0;
         int rows, columns;
         terminal_size(rows, columns);
-        posix::renderer_resize(rows, columns);
+        vt::renderer_resize(rows, columns);
     }
 }
 
@@ -219,10 +220,10 @@ void flush(bool handing_over) {
     if (!started || finished) return;
     apply_signals();
     if (terminal_gone || still_untouched()) return;
-    std::string bytes = posix::renderer_draw(picture(handing_over));
-    if (handing_over) bytes += posix::renderer_release();
+    std::string bytes = vt::renderer_draw(picture(handing_over));
+    if (handing_over) bytes += vt::renderer_release();
     write_out(bytes);
-    style_set = posix::renderer_style_changed();
+    style_set = vt::renderer_style_changed();
 }
 
 // ---- input --------------------------------------------------------------------
@@ -250,7 +251,7 @@ void cursor_report(int row, int column) {
 
 void end_of_input() {
     input_open = false;
-    posix::key_decoder_pause();
+    vt::key_decoder_pause();
     if (break_hook.load() != nullptr) request_break();
     else break_owed = true;
 }
@@ -272,7 +273,7 @@ bool read_input() {
     }
     ssize_t n = read(input_fd, buffer, most);
     if (n > 0) {
-        posix::key_decoder_feed(buffer, size_t(n));
+        vt::key_decoder_feed(buffer, size_t(n));
         last_byte_ms = now_ms();
         return true;
     }
@@ -287,10 +288,10 @@ bool read_input() {
 // A lone Esc (or a cut sequence) once nothing has followed for a while.
 // The time left until then, or -1 when nothing waits.
 int64_t settle_pause() {
-    if (!posix::key_decoder_holding()) return -1;
+    if (!vt::key_decoder_holding()) return -1;
     int64_t left = last_byte_ms + escape_pause_ms - now_ms();
     if (left > 0) return left;
-    posix::key_decoder_pause();
+    vt::key_decoder_pause();
     return -1;
 }
 
@@ -303,7 +304,7 @@ void drain(int fd) {
 // The answer to DSR, for a short while; keys typed meanwhile are kept.
 void ask_cursor_position() {
     static const char ask[] = "\x1b[6n";
-    posix::key_decoder_expect_report();
+    vt::key_decoder_expect_report();
     write_out(std::string(ask, sizeof ask - 1));
     int64_t deadline = now_ms() + report_wait_ms;
     while (!report_seen && input_open && !terminal_gone) {
@@ -397,10 +398,10 @@ void terminal_start() {
     terminal_size(rows, columns);
     mode = columns >= machine::display_max_columns ? 3 : 1;
     width = mode == 3 ? 80 : 40;
-    bool utf8 = posix::locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-    key_decoder_start({push_key, request_break, cursor_report}, utf8);
+    bool utf8 = vt::locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    vt::key_decoder_start({push_key, request_break, cursor_report}, utf8);
     enter_raw_mode();
-    renderer_reset({utf8, output_translates_newline()}, rows, columns);
+    vt::renderer_reset({utf8, output_translates_newline()}, rows, columns);
 
     cursor_row = cursor_column = 0;
     if (input_terminal && output_terminal && same_terminal()) ask_cursor_position();
@@ -417,7 +418,7 @@ void terminal_take_back(bool command_ran) {
     if (!command_ran) return;
     for (Cell& c : cells) c = not_ours;  // what the command left is on the terminal now
     untouched = true;
-    renderer_forget();
+    vt::renderer_forget();
 }
 
 void terminal_finish() {
@@ -447,7 +448,7 @@ void display_set_mode(int new_mode) {
     width = mode == 0 || mode == 1 ? 40 : 80;
     for (Cell& c : cells) c = {' ', 7};
     cursor_row = cursor_column = 0;
-    cursor_shape = posix::cursor_shape_default;
+    cursor_shape = vt::cursor_shape_default;
 }
 
 Cell* display_cells() { return cells; }
@@ -499,7 +500,7 @@ void keyboard_set_break_hook(BreakHook hook) {
 
 void cpu_halt() {
     posix::display_flush();
-    posix::printer_end_job();
+    machine::printer_end_job();
     pollfd fds[3];
     nfds_t n = 0;
     bool watch_input = input_open && key_capacity - key_count >= 3;

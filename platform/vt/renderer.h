@@ -8,7 +8,7 @@
 
 #include "platform/machine.h"
 
-namespace posix {
+namespace vt {
 
 struct Picture {
     const machine::Cell* cells;  // display_rows rows of `columns` cells
@@ -42,4 +42,4 @@ std::string renderer_release();
 // in force: whoever hands the terminal back must reset it.
 bool renderer_style_changed();
 
-}  // namespace posix
+}  // namespace vt

@@ -7,7 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/posix/sound_sink.h"
+#include "platform/posix/sound/sound_sink.h"
 
 namespace posix {
 

@@ -21,8 +21,10 @@ constexpr uint16_t device_general_failure = 12;  // critical-error code
 // DOS's error code for a launch of path that failed with this errno.
 uint16_t dos_error_from_errno(int error, const char* path);
 
-// The result of that failed launch.  EIO is a device error: the
-// critical-error hook hears of it first.
+// The result of a launch that failed for this DOS reason, or for this
+// errno.  A general failure is a device error: the critical-error hook
+// hears of it first.
+machine::ExecResult failed_launch(uint16_t dos_error);
 machine::ExecResult exec_failure(int error, const char* path);
 
 }  // namespace posix

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/posix/sound_schedule.h"
-#include "platform/posix/sound_sink.h"
-#include "platform/posix/sound_square.h"
+#include "platform/tone/sound_schedule.h"
+#include "platform/posix/sound/sound_sink.h"
+#include "platform/tone/sound_square.h"
 
 namespace posix {
 
@@ -31,7 +31,7 @@ constexpr size_t batch_bytes = 32 * 82 * 2;
 
 int fd = -1;
 std::string path;
-SquareWave wave;
+tone::SquareWave wave;
 bool rendered_before;
 uint64_t last_tick;
 uint64_t data_bytes;
@@ -85,8 +85,8 @@ bool flush() {
 }
 
 void append_tick(uint32_t divisor) {
-    int16_t samples[max_tick_samples];
-    size_t count = square_render_tick(wave, divisor, samples);
+    int16_t samples[tone::max_tick_samples];
+    size_t count = tone::square_render_tick(wave, divisor, samples);
     for (size_t i = 0; i < count; i++) {
         uint8_t le[2];
         put16(le, uint16_t(samples[i]));
@@ -109,12 +109,12 @@ bool wav_open(std::string_view arg, std::string& why) {
     put32(header + 16, 16);  // format chunk size
     put16(header + 20, 1);   // PCM
     put16(header + 22, 1);   // mono
-    put32(header + 24, sample_rate);
-    put32(header + 28, sample_rate * 2);  // bytes per second
+    put32(header + 24, tone::sample_rate);
+    put32(header + 28, tone::sample_rate * 2);  // bytes per second
     put16(header + 32, 2);                // bytes per frame
     put16(header + 34, 16);               // bits per sample
     memcpy(header + 36, "data", 4);
-    wave = SquareWave{};
+    wave = tone::SquareWave{};
     rendered_before = false;
     data_bytes = 0;
     pending.clear();

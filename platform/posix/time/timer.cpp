@@ -16,8 +16,8 @@
 
 #include "platform/machine.h"
 #include "platform/posix/posix.h"
-#include "platform/posix/sound_schedule.h"
-#include "platform/posix/sound_sink.h"
+#include "platform/tone/sound_schedule.h"
+#include "platform/posix/sound/sound_sink.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void sleep_until(uint64_t ns) {
     }
 }
 
-uint64_t ticks_now(uint32_t counts) { return posix::ticks_passed(now_ns(), counts); }
+uint64_t ticks_now(uint32_t counts) { return tone::ticks_passed(now_ns(), counts); }
 
 void thread_ended() {
     std::lock_guard lock(threads_mutex);
@@ -87,7 +87,7 @@ void thread_ended() {
 // as long as its run lasts.
 void run_fast_ticks(uint64_t run, uint64_t tick) {
     for (;;) {
-        sleep_until(posix::tick_start_ns(tick, fast_tick_counts));
+        sleep_until(tone::tick_start_ns(tick, fast_tick_counts));
         std::unique_lock lock(timer_mutex);
         if (generation != run) break;
         in_handler = true;
@@ -147,7 +147,7 @@ uint32_t clock_ticks() { return static_cast<uint32_t>(ticks_now(clock_tick_count
 
 void clock_wait_tick() {
     posix::display_flush();
-    sleep_until(posix::tick_start_ns(ticks_now(clock_tick_counts) + 1, clock_tick_counts));
+    sleep_until(tone::tick_start_ns(ticks_now(clock_tick_counts) + 1, clock_tick_counts));
 }
 
 void fast_tick_start(FastTickHandler h) {

@@ -14,7 +14,7 @@
 // Built alone into kavorn_printer for the tools: depends on no other piece of
 // the POSIX machine.
 
-#include "platform/posix/printer.h"
+#include "platform/posix/printer/printer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -37,6 +37,7 @@
 
 #include "platform/machine.h"
 #include "platform/posix/posix.h"
+#include "platform/print_job.h"
 
 extern char** environ;
 
@@ -343,6 +344,10 @@ void child_signals_to_defaults() {
 
 int printer_job_fd() { return job_fd; }
 
+}  // namespace posix
+
+namespace machine {
+
 void printer_end_job() {
     switch (job) {
     case Job::none:
@@ -370,10 +375,6 @@ void printer_finish() {
     printer_end_job();
     wait_for_ended_commands(command_wait_ms);
 }
-
-}  // namespace posix
-
-namespace machine {
 
 uint8_t printer_send(int printer, uint8_t byte) {
     if (printer != 0) return printer_timeout;

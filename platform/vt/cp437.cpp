@@ -1,4 +1,4 @@
-#include "platform/posix/cp437.h"
+#include "platform/vt/cp437.h"
 
 #include <algorithm>
 #include <array>
@@ -81,7 +81,7 @@ const std::array<Entry, 128 + 32 + std::size(alike)> by_character = [] {
 
 }  // namespace
 
-namespace posix {
+namespace vt {
 
 uint32_t cp437_unicode(uint8_t code) { return unicode_of(code); }
 
@@ -125,4 +125,4 @@ bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) 
     return std::string_view(folded, length) == "utf8";
 }
 
-}  // namespace posix
+}  // namespace vt

@@ -1,4 +1,4 @@
-#include "platform/posix/cp437.h"
+#include "platform/vt/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ struct Glyph {
 class Cp437Glyph : public testing::TestWithParam<Glyph> {};
 
 TEST_P(Cp437Glyph, HasItsPcLook) {
-    EXPECT_EQ(posix::cp437_utf8(uint8_t(GetParam().code)), GetParam().utf8);
-    EXPECT_EQ(posix::cp437_ascii(uint8_t(GetParam().code)), GetParam().ascii);
+    EXPECT_EQ(vt::cp437_utf8(uint8_t(GetParam().code)), GetParam().utf8);
+    EXPECT_EQ(vt::cp437_ascii(uint8_t(GetParam().code)), GetParam().ascii);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Cp437Glyph,
@@ -37,18 +37,18 @@ INSTANTIATE_TEST_SUITE_P(Table, Cp437Glyph,
 TEST(Cp437, EveryCodeHasItsOwnCharacterAndComesBackFromIt) {
     std::set<uint32_t> characters;
     for (int code = 1; code < 256; ++code) {
-        uint32_t c = posix::cp437_unicode(uint8_t(code));
+        uint32_t c = vt::cp437_unicode(uint8_t(code));
         characters.insert(c);
-        EXPECT_EQ(posix::cp437_from_unicode(c), code) << "code " << code;
+        EXPECT_EQ(vt::cp437_from_unicode(c), code) << "code " << code;
     }
     EXPECT_EQ(characters.size(), 255u);
-    EXPECT_EQ(posix::cp437_unicode(0), uint32_t(' '));
+    EXPECT_EQ(vt::cp437_unicode(0), uint32_t(' '));
 }
 
 TEST(Cp437, Utf8IsWellFormedAndMatchesTheCharacter) {
     for (int code = 0; code < 256; ++code) {
-        std::string_view s = posix::cp437_utf8(uint8_t(code));
-        uint32_t c = posix::cp437_unicode(uint8_t(code));
+        std::string_view s = vt::cp437_utf8(uint8_t(code));
+        uint32_t c = vt::cp437_unicode(uint8_t(code));
         ASSERT_FALSE(s.empty());
         uint32_t decoded = 0;
         auto b = [&](size_t i) { return uint32_t(uint8_t(s[i])); };
@@ -62,7 +62,7 @@ TEST(Cp437, Utf8IsWellFormedAndMatchesTheCharacter) {
 
 TEST(Cp437, AsciiLookAlikesArePrintable) {
     for (int code = 0; code < 256; ++code) {
-        char c = posix::cp437_ascii(uint8_t(code));
+        char c = vt::cp437_ascii(uint8_t(code));
         EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "code " << code;
         if (code >= 0x20 && code < 0x7F) {
             EXPECT_EQ(c, char(code));
@@ -72,9 +72,9 @@ TEST(Cp437, AsciiLookAlikesArePrintable) {
 
 TEST(Cp437, CharactersWithoutAGlyphHaveNoCode) {
     for (uint32_t c : {0x20ACu, 0x1F600u, 0x00C0u, 0x0080u, 0x0000u, 0x001Bu, 0xFFFDu})
-        EXPECT_EQ(posix::cp437_from_unicode(c), -1) << std::hex << c;
-    EXPECT_EQ(posix::cp437_from_unicode(' '), ' ');
-    EXPECT_EQ(posix::cp437_from_unicode(0x03BC), 0xE6);  // micro in Greek
+        EXPECT_EQ(vt::cp437_from_unicode(c), -1) << std::hex << c;
+    EXPECT_EQ(vt::cp437_from_unicode(' '), ' ');
+    EXPECT_EQ(vt::cp437_from_unicode(0x03BC), 0xE6);  // micro in Greek
 }
 
 }  // namespace
@@ -94,6 +94,6 @@ TEST(Locale, Utf8FromTheVariableThatTakesEffect) {
         {nullptr, nullptr, "ja_JP.eucJP", false},    {nullptr, nullptr, "x.utf-8-extra-long", false},
     };
     for (const LocaleCase& c : cases)
-        EXPECT_EQ(posix::locale_is_utf8(c.lc_all, c.lc_ctype, c.lang), c.utf8)
+        EXPECT_EQ(vt::locale_is_utf8(c.lc_all, c.lc_ctype, c.lang), c.utf8)
             << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " " << (c.lang ? c.lang : "-");
 }
