@@ -3,61 +3,63 @@
 #include <algorithm>
 #include <array>
 
+#include "app/state_catalogue.h"
+
 namespace import {
 
-static constexpr std::array<StateList, 51> lists{{
-    {1, "AL", "Alabama", "ala-tv"},
-    {2, "AK", "Alaska", "alska-tv"},
-    {3, "AZ", "Arizona", "az-tv"},
-    {4, "AR", "Arkansas", "ark-tv"},
-    {5, "CA", "California", "ca-tv"},
-    {6, "CO", "Colorado", "co-tv"},
-    {7, "CT", "Connecticut", "conn-tv"},
-    {8, "DE", "Delaware", "del-tv"},
-    {9, "DC", "Dist. of Columbia", "dc-tv"},
-    {10, "FL", "Florida", "fla-tv"},
-    {11, "GA", "Georgia", "ga-tv"},
-    {12, "HI", "Hawaii", "hawi-tv"},
-    {13, "ID", "Idaho", "idaho-tv"},
-    {14, "IL", "Illinois", "ill-tv"},
-    {15, "IN", "Indiana", "ind-tv"},
-    {16, "IA", "Iowa", "iowa-tv"},
-    {17, "KS", "Kansas", "kan-tv"},
-    {18, "KY", "Kentucky", "ky-tv"},
-    {19, "LA", "Louisiana", "la-tv"},
-    {20, "ME", "Maine", "maine-tv"},
-    {21, "MD", "Maryland", "md-tv"},
-    {22, "MA", "Massachusetts", "mass-tv"},
-    {23, "MI", "Michigan", "mich-tv"},
-    {24, "MN", "Minnesota", "minn-tv"},
-    {25, "MS", "Mississippi", "miss-tv"},
-    {26, "MO", "Missouri", "mo-tv"},
-    {27, "MT", "Montana", "mont-tv"},
-    {28, "NE", "Nebraska", "neb-tv"},
-    {29, "NV", "Nevada", "nev-tv"},
-    {30, "NH", "New Hampshire", "nh-tv"},
-    {31, "NJ", "New Jersey", "nj-tv"},
-    {32, "NM", "New Mexico", "nm-tv"},
-    {33, "NY", "New York", "ny-tv"},
-    {34, "NC", "North Carolina", "nc-tv"},
-    {35, "ND", "North Dakota", "nd-tv"},
-    {36, "OH", "Ohio", "oh-tv"},
-    {37, "OK", "Oklahoma", "ok-tv"},
-    {38, "OR", "Oregon", "ore-tv"},
-    {39, "PA", "Pennsylvania", "pa-tv"},
-    {40, "RI", "Rhode Island", "ri-tv"},
-    {41, "SC", "South Carolina", "sc-tv"},
-    {42, "SD", "South Dakota", "sd-tv"},
-    {43, "TN", "Tennessee", "tenn-tv"},
-    {44, "TX", "Texas", "tex-tv"},
-    {45, "UT", "Utah", "utah-tv"},
-    {46, "VT", "Vermont", "vt-tv"},
-    {47, "VA", "Virginia", "va-tv"},
-    {48, "WA", "Washington", "wash-tv"},
-    {49, "WV", "West Virginia", "wva-tv"},
-    {50, "WI", "Wisconsin", "wisc-tv"},
-    {51, "WY", "Wyoming", "wyom-tv"},
-}};
+namespace {
+
+struct Postal {
+    int number;
+    const char* code;
+};
+
+// The FCC's code for each menu entry, by menu number.
+constexpr Postal postal_codes[] = {
+    {1, "AL"},  {2, "AK"},  {3, "AZ"},  {4, "AR"},  {5, "CA"},  {6, "CO"},  {7, "CT"},
+    {8, "DE"},  {9, "DC"},  {10, "FL"}, {11, "GA"}, {12, "HI"}, {13, "ID"}, {14, "IL"},
+    {15, "IN"}, {16, "IA"}, {17, "KS"}, {18, "KY"}, {19, "LA"}, {20, "ME"}, {21, "MD"},
+    {22, "MA"}, {23, "MI"}, {24, "MN"}, {25, "MS"}, {26, "MO"}, {27, "MT"}, {28, "NE"},
+    {29, "NV"}, {30, "NH"}, {31, "NJ"}, {32, "NM"}, {33, "NY"}, {34, "NC"}, {35, "ND"},
+    {36, "OH"}, {37, "OK"}, {38, "OR"}, {39, "PA"}, {40, "RI"}, {41, "SC"}, {42, "SD"},
+    {43, "TN"}, {44, "TX"}, {45, "UT"}, {46, "VT"}, {47, "VA"}, {48, "WA"}, {49, "WV"},
+    {50, "WI"}, {51, "WY"},
+};
+static_assert(std::size(postal_codes) == state_catalogue.size());
+
+constexpr std::string_view bat = ".bat";
+
+constexpr std::array<StateList, state_catalogue.size()> build_lists()
+{
+    std::array<StateList, state_catalogue.size()> lists{};
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const StateEntry& entry = state_catalogue[i];
+        std::string_view batch = entry.batch_file;
+        lists[i] = {entry.number, postal_codes[i].code, entry.state,
+                    batch.substr(0, batch.size() - bat.size())};
+    }
+    return lists;
+}
+
+constexpr std::array<StateList, state_catalogue.size()> lists = build_lists();
+
+constexpr bool table_holds_together()
+{
+    for (size_t i = 0; i < lists.size(); ++i) {
+        std::string_view batch = state_catalogue[i].batch_file;
+        if (postal_codes[i].number != lists[i].number || lists[i].number != int(i) + 1 ||
+            !batch.ends_with(bat) || lists[i].stem.empty())
+            return false;
+        for (size_t j = 0; j < i; ++j)
+            if (lists[j].postal == lists[i].postal)
+                return false;
+    }
+    return true;
+}
+static_assert(table_holds_together(),
+              "postal codes in menu order, one per entry; every batch file named STEM.bat");
+
+}  // namespace
 
 std::span<const StateList> state_lists() { return lists; }
 

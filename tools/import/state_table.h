@@ -1,5 +1,6 @@
-// The 51 lists the menu offers, in menu order, with the postal code the FCC's
-// list uses for each.  The names and numbers are the menu's own.
+// The 51 lists the menu offers, in menu order: the menu's own catalogue
+// (number, label, batch file) with the postal code the FCC's list uses for
+// each, the one thing the catalogue does not hold.
 #pragma once
 
 #include <span>
@@ -8,10 +9,10 @@
 namespace import {
 
 struct StateList {
-    int number;              // menu number, 1-51
-    const char* postal;      // two-letter code of the FCC's St column
-    const char* state;       // the menu's label, the list file's title
-    const char* stem;        // list file <stem>.txt, batch file <stem>.bat
+    int number;             // menu number, 1-51
+    std::string_view postal;  // two-letter code of the FCC's St column
+    const char* state;      // the menu's label, the list file's title
+    std::string_view stem;  // the batch file's name less ".bat"; the list is <stem>.txt
 };
 
 std::span<const StateList> state_lists();

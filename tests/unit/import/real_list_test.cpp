@@ -1,4 +1,4 @@
-// The FCC's own list, when the shared data folder beside the project holds it.
+// The FCC's own list, as the project ships it in data/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path fcc_list = fs::path(SHARED_DATA_DIR) / "fcc-tv-stations-2017.csv";
+const fs::path fcc_list = FCC_LIST;
 
 std::string read_text(const fs::path& p)
 {
@@ -26,17 +26,9 @@ std::string read_text(const fs::path& p)
     return s.str();
 }
 
-class RealList : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!fs::exists(fcc_list))
-            GTEST_SKIP() << "no " << fcc_list;
-    }
-};
-
-TEST_F(RealList, FiftyOneStatesAnd2028Stations)
+TEST(RealList, FiftyOneStatesAnd2028Stations)
 {
+    ASSERT_TRUE(fs::is_regular_file(fcc_list)) << fcc_list;
     import::Imported imported = import::read_station_list(read_text(fcc_list));
     EXPECT_EQ(imported.stations, 2028);
     EXPECT_EQ(imported.territories, (std::map<std::string, long>{{"GU", 3}, {"PR", 38}, {"VI", 5}}));
@@ -49,8 +41,9 @@ TEST_F(RealList, FiftyOneStatesAnd2028Stations)
     EXPECT_EQ(dc, (std::set<std::string>{"WJLA-TV", "WUSA", "WETA-TV", "WHUT-TV", "WRC-TV", "WTTG"}));
 }
 
-TEST_F(RealList, WrittenListsReadBackWithTheirCounts)
+TEST(RealList, WrittenListsReadBackWithTheirCounts)
 {
+    ASSERT_TRUE(fs::is_regular_file(fcc_list)) << fcc_list;
     fs::path dir = fs::path(testing::TempDir()) / ("kavorn-real-" + std::to_string(std::random_device()()));
     fs::create_directories(dir);
     import::write_lists(dir, import::read_station_list(read_text(fcc_list)));
