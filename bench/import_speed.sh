@@ -2,12 +2,11 @@
 # The import of the FCC's full list beside a plain read of the same file, so
 # the parse-and-write cost shows apart from the disk.  Run by hand:
 #   bench/import_speed.sh [BUILD_DIR] [RUNS]
-# Needs the list in ../shared/data beside the repository.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 runs=${2:-20}
-list=$here/../shared/data/fcc-tv-stations-2017.csv
+list=$(echo "$here"/data/fcc-tv-stations-*.csv)
 [ -f "$list" ] || { echo "no $list" >&2; exit 1; }
 [ -x "$build/bin/kavorn-import" ] || { echo "no $build/bin/kavorn-import: build first" >&2; exit 1; }
 out=$(mktemp -d)

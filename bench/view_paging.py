@@ -4,11 +4,12 @@ drawn, and the terminal bytes each PgDn costs.  Run by hand:
 
     bench/view_paging.py [BUILD_DIR] [RUNS]
 
-Imports the FCC's list from ../shared/data beside the repository into a
+Imports the FCC's list from data/ into a
 temporary folder, then runs kavorn-view in a pseudo-terminal of 80 x 25 that
 answers its cursor-position question as a terminal would.
 """
 import fcntl
+import glob
 import os
 import pty
 import re
@@ -26,7 +27,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 10
-LIST = os.path.join(ROOT, "..", "shared", "data", "fcc-tv-stations-2017.csv")
+LIST = glob.glob(os.path.join(ROOT, "data", "fcc-tv-stations-*.csv"))[0]
 PGDN = b"\x1b[6~"
 
 

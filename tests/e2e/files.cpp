@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,7 +24,7 @@ std::string source_path(std::string_view relative) {
     return (std::filesystem::path(KAVORN_SOURCE_DIR) / relative).lexically_normal().string();
 }
 
-std::string data_dir() { return source_path("../shared/data"); }
+std::string fcc_list() { return KAVORN_FCC_LIST; }
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kavorn-e2e-XXXXXX").string();
@@ -33,6 +35,15 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+void lay_out_stations(const std::string& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(source_path("stations")))
+        if (entry.path().extension() == ".bat")
+            std::filesystem::copy_file(entry.path(), std::filesystem::path(dir) / entry.path().filename());
+    std::string command =
+        "'" + program_path("kavorn-import") + "' -o '" + dir + "' '" + fcc_list() + "' >/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
 std::string read_file(const std::string& path) {

@@ -31,7 +31,7 @@ namespace e2e {
 std::string program_path(std::string_view name);  // a built program: kavorn, kavorn-cmd, ...
 std::string helper_path(std::string_view name);   // fake_comspec, fake_lp
 std::string source_path(std::string_view relative);  // inside the repository
-std::string data_dir();                           // the FCC list beside the repository
+std::string fcc_list();                           // the FCC's list the project ships in data/
 
 // A fresh folder for one test, removed with everything in it at the end.
 class TempDir {
@@ -46,6 +46,11 @@ public:
 private:
     std::string path_;
 };
+
+// A stations folder as the menu runs in, laid out in `dir`: the shipped batch
+// files and the 51 lists kavorn-import makes of fcc_list().  The lists in
+// the repository's stations/ are the user's and are never read.
+void lay_out_stations(const std::string& dir);
 
 std::string read_file(const std::string& path);  // empty when missing
 void write_file(const std::string& path, std::string_view bytes);

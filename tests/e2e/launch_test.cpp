@@ -179,15 +179,12 @@ TEST_F(Launching, QuitKeyDuringALaunchDoesNotEndTheMenu) {
 
 // ---- through the project's command interpreter -----------------------------
 
-// The menu over a copy of the shipped stations folder, kavorn-cmd as COMSPEC.
+// The menu over a stations folder as shipped, kavorn-cmd as COMSPEC.
 class ThroughCmd : public testing::Test {
 protected:
     e2e::TempDir dir;
 
-    void SetUp() override {
-        for (const auto& entry : std::filesystem::directory_iterator(e2e::source_path("stations")))
-            std::filesystem::copy_file(entry.path(), dir.file(entry.path().filename().string()));
-    }
+    void SetUp() override { e2e::lay_out_stations(dir.path()); }
     e2e::Launch menu() {
         e2e::Launch launch = e2e::program_launch("kavorn", dir.path());
         e2e::set_variable(launch.environment, "COMSPEC", e2e::program_path("kavorn-cmd"));

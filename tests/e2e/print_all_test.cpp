@@ -36,8 +36,8 @@ std::string header(const std::string& date) {
     return screen_texts::print_all_title + "\r\n\r\n" + std::string(37, ' ') + date + "\r\n\r\n\r\n";
 }
 
-// The menu over a copy of the stations folder whose lists hold the FCC's
-// stations when the shared data is there (the shipped empty lists if not).
+// The menu over a stations folder as shipped: the batch files, and the
+// lists imported from the FCC's list.
 class PrintAll : public testing::Test {
 protected:
     e2e::TempDir dir;
@@ -45,15 +45,7 @@ protected:
     std::string date_before;
 
     void SetUp() override {
-        for (const auto& entry : std::filesystem::directory_iterator(e2e::source_path("stations")))
-            std::filesystem::copy_file(entry.path(), dir.file(entry.path().filename().string()));
-        std::string csv = e2e::data_dir() + "/fcc-tv-stations-2017.csv";
-        if (std::filesystem::exists(csv)) {
-            e2e::Launch import = e2e::program_launch("kavorn-import", dir.path());
-            import.argv.insert(import.argv.end(), {"-o", dir.path(), csv});
-            Session s(import);
-            ASSERT_TRUE(s.exits_with(0));
-        }
+        e2e::lay_out_stations(dir.path());
         for (const char* stem : list_stems) lists += e2e::read_file(dir.file(std::string(stem) + ".txt")) + "\f";
         date_before = utc_date();
     }

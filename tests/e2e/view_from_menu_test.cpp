@@ -10,7 +10,8 @@ namespace {
 using screen_texts::list_stems;
 
 
-// The shipped stations folder, copied: its batch files and lists.
+// A stations folder as shipped: its batch files, and the lists imported
+// from the FCC's list.
 class FromMenu : public testing::Test {
 protected:
     e2e::TempDir dir;
@@ -18,16 +19,9 @@ protected:
 
     void SetUp() override
     {
-        copy("printall.bat");
-        for (const char* stem : list_stems) {
-            copy(std::string(stem) + ".bat");
-            copy(std::string(stem) + ".txt");
+        e2e::lay_out_stations(dir.path());
+        for (const char* stem : list_stems)
             all_lists += e2e::read_file(dir.file(std::string(stem) + ".txt")) + "\f";
-        }
-    }
-    void copy(const std::string& name)
-    {
-        e2e::write_file(dir.file(name), e2e::read_file(e2e::source_path("stations/" + name)));
     }
 
     e2e::Launch menu_launch()
@@ -45,7 +39,8 @@ TEST_F(FromMenu, StateNumberShowsItsListAndQReturnsToTheMenu)
     ASSERT_TRUE(menu_steps::reach_menu(s));
     s.type("9\r");
     ASSERT_TRUE(s.wait_row(1, "Dist. of Columbia television stations"));
-    ASSERT_TRUE(s.wait_row_contains(25, "no stations"));
+    ASSERT_TRUE(s.wait_row_contains(25, "rows 1-6 of 6"));
+    EXPECT_EQ(s.row(4).substr(0, 13), "WJLA-TV     7");
     EXPECT_FALSE(s.cursor_visible());
     s.type("q");
     ASSERT_TRUE(s.wait_row_contains(23, "SELECT A STATE"));

@@ -193,13 +193,12 @@ TEST_F(ViewPager, StateBatchFileShowsItsList)
 
 namespace {
 
-// The FCC's own list, when the shared data folder beside the project holds it:
-// imported, then the largest state's list paged to its end.
+// The FCC's own list, as the project ships it: imported, then the largest
+// state's list paged to its end.
 TEST(ViewRealList, TexasFromTheImporterPagesToItsCount)
 {
-    std::string csv = e2e::data_dir() + "/fcc-tv-stations-2017.csv";
-    if (e2e::read_file(csv).empty())
-        GTEST_SKIP() << "no " << csv;
+    std::string csv = e2e::fcc_list();
+    ASSERT_FALSE(e2e::read_file(csv).empty()) << csv;
     e2e::TempDir dir;
     e2e::Launch import = e2e::program_launch("kavorn-import", dir.path());
     import.argv.insert(import.argv.end(), {"-o", dir.path(), csv});

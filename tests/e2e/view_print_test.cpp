@@ -85,14 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // As choice 52 runs it: printall.bat through the command interpreter, over
-// the shipped lists, into the job the menu has opened.
+// the lists as shipped, into the job the menu has opened.
 TEST_F(ViewPrint, PrintAllBatchFilePrintsEveryStateInMenuOrder)
 {
-    e2e::write_file(dir.file("printall.bat"), e2e::read_file(e2e::source_path("stations/printall.bat")));
-    for (const char* stem : list_stems) {
-        std::string name = std::string(stem) + ".txt";
-        e2e::write_file(dir.file(name), e2e::read_file(e2e::source_path("stations/" + name)));
-    }
+    e2e::lay_out_stations(dir.path());
     e2e::Launch launch = e2e::program_launch("kavorn-cmd", dir.path());
     launch.argv.insert(launch.argv.end(), {"/C", "printall.bat"});
     e2e::set_variable(launch.environment, "KAVORN_PRINTER", dir.file("printer.out"));
@@ -102,7 +98,7 @@ TEST_F(ViewPrint, PrintAllBatchFilePrintsEveryStateInMenuOrder)
     std::string printed = e2e::read_file(dir.file("printer.out"));
     std::string expected;
     for (const char* stem : list_stems)
-        expected += e2e::read_file(e2e::source_path("stations/" + std::string(stem) + ".txt")) + "\f";
+        expected += e2e::read_file(dir.file(std::string(stem) + ".txt")) + "\f";
     EXPECT_EQ(printed, expected);
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), 51);
 }
