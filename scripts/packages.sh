@@ -5,6 +5,10 @@ build_packages=(cmake ninja-build g++ pkg-config)
 test_packages=(libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev
                libasound2 cups printer-driver-cups-pdf cups-client cups-bsd poppler-utils)
 
+# The Windows programs: the MinGW-w64 cross compiler, and Wine to test them.
+windows_build_packages=(g++-mingw-w64-x86-64-posix)
+windows_test_packages=(wine64 wine)
+
 ensure_packages() {
   local missing=()
   for p in "$@"; do
