@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/program_settings.h"
 #include "console/screen.h"
 #include "console/sound_clock.h"
 #include "platform/machine.h"
@@ -10,8 +11,6 @@ namespace {
 
 constexpr char comspec_name[] = "COMSPEC";
 constexpr size_t comspec_length = sizeof comspec_name - 1;
-constexpr uint16_t faults_masked = 0x033F;
-constexpr uint16_t faults_unmasked = 0x0332;
 
 uint8_t command_tail[command_text_limit + 6];
 
@@ -59,7 +58,7 @@ void run_command(std::string_view text, CallSite site) {
 
     tones_shutdown();
     machine::dos_resize_memory(program_memory_bytes);
-    machine::fpu_set_control(faults_masked);
+    machine::fpu_set_control(fpu_control_launched);
     give_back_hooks();
     machine::CriticalErrorHook before = machine::dos_set_critical_error_hook(device_error_hook);
     screen_cursor_for_launch();
@@ -72,7 +71,7 @@ void run_command(std::string_view text, CallSite site) {
     machine::dos_set_critical_error_hook(before);
     take_over_hooks();
     machine::fpu_take_faults();  // what the masked stretch raised is not ours
-    machine::fpu_set_control(faults_unmasked);
+    machine::fpu_set_control(fpu_control_running);
     screen_cursor_after_launch();
 
     if (recorded_device_error != 0) raise_error(device_error_map(recorded_device_error - 1));

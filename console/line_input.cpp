@@ -2,13 +2,9 @@
 
 #include "console/number_conversion.h"
 #include "console/screen.h"
+#include "platform/pc_keys.h"
 
 namespace {
-
-constexpr uint8_t key_backspace = 8;
-constexpr uint8_t key_escape = 27;
-constexpr uint8_t key_enter = 13;
-constexpr uint8_t scan_left_arrow = 0x4B;
 
 uint8_t line[input_line_capacity + 1];
 uint16_t typed;       // characters in the line
@@ -50,14 +46,14 @@ void read_input_line(std::string_view prompt, bool show_question_mark, bool keep
     typed = 0;
     for (;;) {
         machine::KeyEvent k = wait_for_key();
-        if (k.code == key_backspace || (k.code == 0 && k.scan == scan_left_arrow)) {
+        if (k.code == pc::key_backspace || (k.code == 0 && k.scan == pc::scan_left)) {
             if (typed > 0) {
                 --typed;
                 erase_one();
             }
-        } else if (k.code == key_escape) {
+        } else if (k.code == pc::key_escape) {
             for (; typed > 0; --typed) erase_one();
-        } else if (k.code == key_enter) {
+        } else if (k.code == pc::key_enter) {
             break;
         } else if (typed < input_line_capacity) {
             line[typed++] = k.code;

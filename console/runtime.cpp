@@ -1,24 +1,15 @@
 #include "console/runtime.h"
 
-#include "console/line_input.h"
+#include "console/program_settings.h"
 #include "console/screen.h"
 #include "console/sound_clock.h"
+#include "platform/dos_errors.h"
 #include "platform/machine.h"
 
 namespace {
 
-// Settings fixed when the program is built.
-constexpr bool break_checking = true;
-constexpr uint16_t faults_unmasked = 0x0332;
-
 constexpr char message_dos_version[] = "Requires DOS #2.XX/3.XX";
 constexpr char message_memory[] = "Program too big to fit in memory";
-
-// The string area a program of this size needs beside the run-time's own
-// fixed data (the screen page, the input line, the tone queue, the command
-// buffer).
-constexpr uint32_t string_area_bytes = 3168;
-constexpr uint32_t fixed_data_bytes = 4096 + 256 + 32 * 8 + 262;
 
 uint16_t step_error;
 uint16_t pending_numeric_error;
@@ -42,13 +33,11 @@ void keyboard_hook() {
 
 }  // namespace
 
-const uint32_t program_memory_bytes = fixed_data_bytes + string_area_bytes;
-
 void runtime_main(void (*program)()) {
     machine::machine_start();
     if (machine::dos_version().major < 2) startup_failure(message_dos_version);
     if (machine::dos_resize_memory(UINT32_MAX) < program_memory_bytes) startup_failure(message_memory);
-    machine::fpu_set_control(faults_unmasked);
+    machine::fpu_set_control(fpu_control_running);
     machine::fpu_take_faults();
     screen_startup();
     tones_reset();
@@ -130,12 +119,33 @@ void give_back_hooks() { machine::keyboard_set_break_hook(nullptr); }
 void take_over_hooks() { machine::keyboard_set_break_hook(keyboard_hook); }
 
 uint16_t dos_error_map(uint16_t dos_error) {
-    static constexpr uint16_t map[] = {51, 51, 53, 76, 67, 75, 51, 51, 7, 51,
-                                       51, 51, 51, 51, 51, 53, 75, 74, 53};
-    return map[dos_error < sizeof map / sizeof map[0] ? dos_error : 0];
+    switch (dos_error) {
+    case dos::file_not_found:
+    case dos::invalid_drive:
+    case dos::no_more_files: return 53;
+    case dos::path_not_found: return 76;
+    case dos::too_many_open_files: return 67;
+    case dos::access_denied:
+    case dos::remove_current_directory: return 75;
+    case dos::insufficient_memory: return 7;
+    case dos::not_same_device: return 74;
+    default: return 51;
+    }
 }
 
 uint16_t device_error_map(uint16_t device_error) {
-    static constexpr uint16_t map[] = {70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57, 51, 51, 51};
-    return map[device_error & 0x0F];
+    switch (device_error & 0x0F) {  // the high bits are not the code's
+    case dos::device_write_protected: return 70;
+    case dos::device_unknown_unit:
+    case dos::device_general_failure: return 57;
+    case dos::device_not_ready: return 71;
+    case dos::device_crc_error:
+    case dos::device_seek_error:
+    case dos::device_unknown_media:
+    case dos::device_sector_not_found:
+    case dos::device_write_fault:
+    case dos::device_read_fault: return 72;
+    case dos::device_out_of_paper: return 27;
+    default: return 51;
+    }
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/program_settings.h"
+
 // Where the menu program called a run-time service.  Every service the menu
 // program calls takes one as its last argument, filled in by the compiler
 // (the builtin in a default argument gives the caller's line); the error
@@ -48,6 +50,3 @@ void take_over_hooks();
 // The number as the report shows it: sign (a space when not negative),
 // digits, one trailing space.
 std::string number_text(int32_t n);
-
-// Memory the program itself uses: what a launch shrinks the block to.
-extern const uint32_t program_memory_bytes;

@@ -121,10 +121,11 @@ void write_byte(uint8_t b) {
 
 // One byte to the first printer, its status tested.
 void printer_byte(uint8_t b) {
-    uint8_t status = machine::printer_send(0, b);
-    if (status & machine::printer_out_of_paper) raise_error(27);
-    if (status & machine::printer_io_error) raise_error(57);
-    if (status & machine::printer_timeout) raise_error(24);
+    switch (machine::printer_failure(machine::printer_send(0, b))) {
+    case machine::printer_out_of_paper: raise_error(27);
+    case machine::printer_io_error: raise_error(57);
+    case machine::printer_timeout: raise_error(24);
+    }
 }
 
 void printer_break() {
@@ -203,7 +204,7 @@ void clear_break_pending() { break_pending = 0; }
 void screen_startup() {
     attribute = 7;
     startup_mode = machine::display_mode();
-    width = (startup_mode == 0 || startup_mode == 1) ? 40 : 80;
+    width = machine::display_columns(startup_mode);
     cells = machine::display_cells();
     int row, column;
     machine::display_cursor(row, column);

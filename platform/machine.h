@@ -29,6 +29,9 @@ constexpr int display_max_columns = 80;
 int display_mode();
 void display_set_mode(int mode);  // as the video service does: clears the page
 
+// The columns of a text mode: 40 in modes 0 and 1, else 80.
+constexpr int display_columns(int mode) { return mode == 0 || mode == 1 ? 40 : 80; }
+
 // Display memory of the active page: display_rows rows of as many cells as
 // the mode has columns, row after row.  The run-time stores straight into it.
 Cell* display_cells();
@@ -96,6 +99,15 @@ constexpr uint8_t printer_acknowledge = 0x40;
 constexpr uint8_t printer_not_busy = 0x80;
 uint8_t printer_send(int printer, uint8_t byte);
 
+// The byte did not go when any of these is set.  Where several are, the
+// trouble is named by the first of them in this order: out of paper, then
+// I/O error, then time-out.  0 when the byte went.
+constexpr uint8_t printer_failure(uint8_t status) {
+    for (uint8_t bit : {printer_out_of_paper, printer_io_error, printer_timeout})
+        if (status & bit) return bit;
+    return 0;
+}
+
 // ---- DOS -----------------------------------------------------------------
 
 struct DosVersion {
@@ -137,7 +149,7 @@ void dos_write_stdout(std::string_view text);  // start-up messages
 
 // ---- numeric unit --------------------------------------------------------
 // Faults are the x87 status bits; a fault is raised when its mask bit in the
-// control word is clear (0332h: invalid, zero divide and overflow unmasked).
+// control word is clear.
 constexpr uint16_t fpu_invalid = 0x01;
 constexpr uint16_t fpu_zero_divide = 0x04;
 constexpr uint16_t fpu_overflow = 0x08;

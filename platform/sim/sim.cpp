@@ -60,14 +60,14 @@ struct Machine {
 
 Machine m;
 
-int width() { return (m.mode == 0 || m.mode == 1) ? 40 : 80; }
+int width() { return machine::display_columns(m.mode); }
 
 uint8_t default_scan(uint8_t code) {
     switch (code) {
-    case 13: return 0x1C;
-    case 27: return 0x01;
-    case 8: return 0x0E;
-    case 9: return 0x0F;
+    case pc::key_enter: return pc::scan_enter;
+    case pc::key_escape: return pc::scan_escape;
+    case pc::key_backspace: return pc::scan_backspace;
+    case pc::key_tab: return pc::scan_tab;
     default: return 0;
     }
 }
@@ -176,7 +176,7 @@ uint8_t printer_send(int printer, uint8_t byte) {
     PrinterState& p = m.printers[printer];
     size_t offer = p.offers++;
     uint8_t status = offer >= p.odd_from && offer < p.odd_until ? p.odd_status : p.status;
-    if (!(status & (printer_timeout | printer_io_error | printer_out_of_paper))) p.bytes.push_back(byte);
+    if (printer_failure(status) == 0) p.bytes.push_back(byte);
     return status;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/pc_keys.h"
 
 namespace sim {
 
@@ -60,9 +61,9 @@ void press_break();  // the keyboard hook runs now (ignored when none is install
 void break_at(uint64_t time);
 size_t keys_waiting();
 bool break_hook_installed();
-constexpr uint8_t scan_left = 0x4B;
-constexpr uint8_t scan_up = 0x48;
-constexpr uint8_t scan_f1 = 0x3B;
+using pc::scan_f1;
+using pc::scan_left;
+using pc::scan_up;
 
 // ---- timer and speaker
 struct SpeakerChange {

@@ -1,19 +1,12 @@
 #include "platform/vt/key_decoder.h"
 
+#include "platform/pc_keys.h"
 #include "platform/vt/cp437.h"
 
 namespace {
 
 using machine::KeyEvent;
-
-// PC scan codes of the keys without a character.
-enum Scan : uint8_t {
-    scan_escape = 0x01, scan_backspace = 0x0E, scan_tab = 0x0F, scan_enter = 0x1C,
-    scan_f1 = 0x3B, scan_f2, scan_f3, scan_f4, scan_f5, scan_f6, scan_f7, scan_f8, scan_f9, scan_f10,
-    scan_home = 0x47, scan_up = 0x48, scan_page_up = 0x49, scan_left = 0x4B, scan_right = 0x4D,
-    scan_end = 0x4F, scan_down = 0x50, scan_page_down = 0x51, scan_insert = 0x52, scan_delete = 0x53,
-    scan_f11 = 0x85, scan_f12 = 0x86,
-};
+using namespace pc;  // the scan codes
 
 // US layout, 20h-7Eh.
 constexpr uint8_t ascii_scan[95] = {
@@ -31,9 +24,10 @@ constexpr char shifted[] = "~!@#$%^&*()_+{}|:\"<>?";
 // a character with the keypad's scan code, or code 0 for its cursor keys.
 constexpr uint32_t kitty_keypad_first = 57399;
 constexpr KeyEvent kitty_keypad[] = {
-    {'0', 0x52}, {'1', 0x4F}, {'2', 0x50}, {'3', 0x51}, {'4', 0x4B}, {'5', 0x4C}, {'6', 0x4D},
-    {'7', 0x47}, {'8', 0x48}, {'9', 0x49}, {'.', 0x53}, {'/', 0x35}, {'*', 0x37}, {'-', 0x4A},
-    {'+', 0x4E}, {13, scan_enter}, {'=', 0x0D}, {',', 0x33}, {0, scan_left}, {0, scan_right},
+    {'0', scan_insert}, {'1', scan_end}, {'2', scan_down}, {'3', scan_page_down}, {'4', scan_left},
+    {'5', scan_keypad_5}, {'6', scan_right}, {'7', scan_home}, {'8', scan_up}, {'9', scan_page_up},
+    {'.', scan_delete}, {'/', scan_keypad_slash}, {'*', scan_keypad_star}, {'-', scan_keypad_minus},
+    {'+', scan_keypad_plus}, {13, scan_enter}, {'=', scan_equals}, {',', scan_comma}, {0, scan_left}, {0, scan_right},
     {0, scan_up}, {0, scan_down}, {0, scan_page_up}, {0, scan_page_down}, {0, scan_home},
     {0, scan_end}, {0, scan_insert}, {0, scan_delete},
 };
@@ -222,10 +216,12 @@ void ss3_final(char f) {
     if (common_final(f)) return;
     // The keypad in application mode.
     if (f == 'M') return emit(13, scan_enter);
-    if (f == 'X') return emit('=', 0x0D);
+    if (f == 'X') return emit('=', scan_equals);
     constexpr char keypad[] = "*+,-./0123456789";
-    constexpr uint8_t keypad_scan[] = {0x37, 0x4E, 0x33, 0x4A, 0x53, 0x35, 0x52, 0x4F,
-                                       0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+    constexpr uint8_t keypad_scan[] = {scan_keypad_star, scan_keypad_plus, scan_comma, scan_keypad_minus,
+                                       scan_delete, scan_keypad_slash, scan_insert, scan_end,
+                                       scan_down, scan_page_down, scan_left, scan_keypad_5,
+                                       scan_right, scan_home, scan_up, scan_page_up};
     if (f >= 'j' && f <= 'y') emit(uint8_t(keypad[f - 'j']), keypad_scan[f - 'j']);
 }
 

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/dos_errors.h"
 #include "platform/run_program.h"
 #include "tools/cmd/shell.h"
 
@@ -15,9 +16,9 @@ namespace cmd {
 // What DOS's command interpreter says when a program cannot be started.
 static std::string_view start_failure_words(uint16_t dos_error) {
     switch (dos_error) {
-    case 8: return "Insufficient memory";
-    case 4: return "Too many open files";
-    case 5: return "Access denied";
+    case dos::insufficient_memory: return "Insufficient memory";
+    case dos::too_many_open_files: return "Too many open files";
+    case dos::access_denied: return "Access denied";
     default: return "Bad command or file name";
     }
 }

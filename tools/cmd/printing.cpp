@@ -1,7 +1,5 @@
-// Output to a printer port, byte by byte through the printer service, each
-// status tested with the same precedence as the run-time: out of paper, then
-// I/O error, then time-out.  The first failure ends the output; nothing is
-// retried.
+// Output to a printer port, byte by byte through the printer service.  The
+// first failure ends the output; nothing is retried.
 
 #include "platform/machine.h"
 #include "tools/cmd/shell.h"
@@ -9,10 +7,12 @@
 namespace cmd {
 
 static std::string_view failure_words(uint8_t status) {
-    if (status & machine::printer_out_of_paper) return "Printer out of paper error writing device ";
-    if (status & machine::printer_io_error) return "Write fault error writing device ";
-    if (status & machine::printer_timeout) return "Not ready error writing device ";
-    return {};
+    switch (machine::printer_failure(status)) {
+    case machine::printer_out_of_paper: return "Printer out of paper error writing device ";
+    case machine::printer_io_error: return "Write fault error writing device ";
+    case machine::printer_timeout: return "Not ready error writing device ";
+    default: return {};
+    }
 }
 
 bool print_bytes(Device device, std::string_view bytes) {

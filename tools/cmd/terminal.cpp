@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/posix/process/broken_pipe.h"
 #include "tools/cmd/shell.h"
 
 namespace cmd {
@@ -93,9 +94,7 @@ void terminal_start() {
     action.sa_handler = on_fatal;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
-    // A reader that went away is a failed write, not our death.
-    action.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &action, nullptr);
+    posix::keep_broken_pipes_harmless();
 }
 
 void terminal_finish() {

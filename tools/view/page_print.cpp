@@ -4,14 +4,11 @@
 
 namespace view {
 
-static constexpr uint8_t failure_bits =
-    machine::printer_out_of_paper | machine::printer_io_error | machine::printer_timeout;
-
 uint8_t print_text(const std::string& bytes)
 {
     for (char c : bytes) {
         uint8_t status = machine::printer_send(0, static_cast<uint8_t>(c));
-        if (status & failure_bits)
+        if (machine::printer_failure(status) != 0)
             return status;
     }
     return 0;
@@ -27,11 +24,14 @@ std::string printed_lines(const std::vector<std::string>& lines)
 
 const char* printer_problem(uint8_t status)
 {
-    if (status & machine::printer_out_of_paper)
+    switch (machine::printer_failure(status)) {
+    case machine::printer_out_of_paper:
         return "out of paper";
-    if (status & machine::printer_io_error)
+    case machine::printer_io_error:
         return "I/O error";
-    return "time-out";
+    default:
+        return "time-out";
+    }
 }
 
 }  // namespace view

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/pc_keys.h"
 #include "tools/view/page_print.h"
 
 namespace view {
@@ -17,9 +18,7 @@ constexpr uint8_t inverse_attr = 0x70;  // status line, found line
 constexpr int status_row = machine::display_rows - 1;
 constexpr size_t find_limit = 60;
 
-constexpr uint8_t scan_home = 0x47, scan_up = 0x48, scan_page_up = 0x49;
-constexpr uint8_t scan_end = 0x4F, scan_down = 0x50, scan_page_down = 0x51;
-constexpr uint8_t key_backspace = 8, key_enter = 13, key_escape = 27;
+using namespace pc;  // the key and scan codes
 
 const ListFile* list;
 std::vector<const std::string*> body;  // the rows, then the bottom: what scrolls
@@ -32,7 +31,7 @@ std::atomic<bool> break_requested;
 
 void on_break() { break_requested = true; }
 
-int columns() { return machine::display_mode() <= 1 ? 40 : 80; }
+int columns() { return machine::display_columns(machine::display_mode()); }
 int page_height() { return status_row - top_rows; }
 int last_first() { return std::max(0, int(body.size()) - page_height()); }
 
@@ -167,7 +166,7 @@ void print_page()
 // False when the pager should end.
 bool handle(machine::KeyEvent key)
 {
-    if (key.code == 0 || key.code == 0xE0) {
+    if (key.code == 0 || key.code == key_extended) {
         switch (key.scan) {
         case scan_up: scroll_to(first - 1); break;
         case scan_down: scroll_to(first + 1); break;

@@ -19,7 +19,7 @@ static void put_line(int row, const std::string& text, int columns, uint8_t attr
 
 void show_unreadable(const std::string& error)
 {
-    int columns = machine::display_mode() <= 1 ? 40 : 80;
+    int columns = machine::display_columns(machine::display_mode());
     for (int row = 0; row < machine::display_rows; ++row)
         put_line(row, "", columns, 0x07);
     put_line(11, " kavorn-view: " + error, columns, 0x07);

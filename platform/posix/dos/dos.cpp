@@ -14,6 +14,7 @@
 #include <csignal>
 #include <string_view>
 
+#include "platform/dos_errors.h"
 #include "platform/machine.h"
 #include "platform/posix/posix.h"
 #include "platform/run_program.h"
@@ -68,7 +69,8 @@ std::vector<std::string> exec_arguments(const char* path, const uint8_t* command
 // A device error goes to the critical-error hook first, as DOS's interrupt
 // 24h would have it; the launch then fails as a general failure.
 machine::ExecResult failed_launch(uint16_t dos_error) {
-    if (dos_error == dos_general_failure && critical_error_hook != nullptr) critical_error_hook(device_general_failure);
+    if (dos_error == dos::general_failure && critical_error_hook != nullptr)
+        critical_error_hook(dos::device_general_failure);
     return {false, dos_error};
 }
 

@@ -15,9 +15,6 @@ namespace posix {
 // layout (count byte, bytes, 0Dh).
 std::vector<std::string> exec_arguments(const char* path, const uint8_t* command_tail);
 
-constexpr uint16_t dos_general_failure = 31;
-constexpr uint16_t device_general_failure = 12;  // critical-error code
-
 // DOS's error code for a launch of path that failed with this errno.
 uint16_t dos_error_from_errno(int error, const char* path);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_errors.h"
 #include "platform/posix/dos/dos.h"
 
 namespace {
@@ -26,24 +27,24 @@ namespace posix {
 uint16_t dos_error_from_errno(int error, const char* path) {
     switch (error) {
     case ENOENT:
-        return folder_exists(path) ? 2 : 3;
+        return folder_exists(path) ? dos::file_not_found : dos::path_not_found;
     case ENOTDIR:
-        return 3;
+        return dos::path_not_found;
     case EACCES:
     case EPERM:
-        return 5;
+        return dos::access_denied;
     case ENOMEM:
     case E2BIG:
-        return 8;
+        return dos::insufficient_memory;
     case EMFILE:
     case ENFILE:
-        return 4;
+        return dos::too_many_open_files;
     case ENOEXEC:
-        return 11;
+        return dos::invalid_format;
     case EIO:
-        return dos_general_failure;
+        return dos::general_failure;
     default:
-        return 1;
+        return dos::invalid_function;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/dos_errors.h"
 #include "platform/posix/dos/dos.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/printer/printer.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr std::string_view printer_fd_name = "KAVORN_PRINTER_FD=";
-constexpr uint16_t dos_insufficient_memory = 8;
 
 // tcsetpgrp from a background group raises SIGTTOU unless it is blocked.
 void give_terminal(int terminal, pid_t group) {
@@ -76,7 +76,7 @@ ProgramEnd run_program(const std::string& path, const std::vector<std::string>& 
     close(report[1]);
     if (child < 0) {  // no room for another process
         close(report[0]);
-        return {dos_insufficient_memory};
+        return {dos::insufficient_memory};
     }
     bool own_group = terminal >= 0;
     if (own_group) {

@@ -11,8 +11,8 @@
 // the job of the program that started it, so the menu's header and the lists
 // that its launched commands print come out as one job.
 //
-// Built alone into kavorn_printer for the tools: depends on no other piece of
-// the POSIX machine.
+// Linked alone by the tools (kavorn_posix_programs): it depends on no other
+// device of the POSIX machine.
 
 #include "platform/posix/printer/printer.h"
 
@@ -37,6 +37,9 @@
 
 #include "platform/machine.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/process/broken_pipe.h"
+#include "platform/posix/process/trouble.h"
+#include "platform/posix/time/milliseconds.h"
 #include "platform/print_job.h"
 
 extern char** environ;
@@ -71,17 +74,6 @@ int job_fd = -1;
 Command job_command{-1, -1, {}};
 bool job_asks_lp_status = false;     // a device that may answer LPGETSTATUS
 std::vector<Command> ended_commands;  // their job is over, they have not exited yet
-std::string trouble;                  // the first failed command's words
-
-// Told on standard error as the process exits, after the terminal is back
-// in the user's mode (registered before main: its handler runs last).
-void tell_trouble() {
-    if (trouble.empty()) return;
-    // On a line of its own: the cursor may stand after the program's last words.
-    std::string line = "\n" + std::string(program_invocation_short_name) + ": " + trouble + "\n";
-    (void)!write(STDERR_FILENO, line.data(), line.size());
-}
-[[maybe_unused]] const int tell_trouble_registered = atexit(tell_trouble);
 
 // A command that has exited: anything it said, or a failing status, is
 // kept to be told.
@@ -94,13 +86,14 @@ void command_exited(const Command& c, int status) {
     close(c.said_fd);
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
     bool failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    if (trouble.empty() && (failed || !said.empty())) {
-        trouble = "the print command \"" + c.text + "\"";
+    if (failed || !said.empty()) {
+        std::string trouble = "the print command \"" + c.text + "\"";
         if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
             trouble += " ended with status " + std::to_string(WEXITSTATUS(status));
         else if (WIFSIGNALED(status))
             trouble += " was ended by signal " + std::to_string(WTERMSIG(status));
         trouble += said.empty() ? "" : ": " + said;
+        posix::keep_trouble(posix::Trouble::printer, std::move(trouble));
     }
 }
 
@@ -115,39 +108,19 @@ bool reap(const Command& c, int options) {
     return true;
 }
 
-void ignore_signal(int) {}
-
-// A reader that has gone must show as EPIPE, not end the process.  A no-op
-// handler rather than SIG_IGN, which would pass on to launched programs.
-void keep_sigpipe_harmless() {
-    struct sigaction current {};
-    if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
-    struct sigaction noop {};
-    noop.sa_handler = ignore_signal;
-    sigemptyset(&noop.sa_mask);
-    noop.sa_flags = SA_RESTART;
-    sigaction(SIGPIPE, &noop, nullptr);
-}
-
 void reap_ended_commands() {
     std::erase_if(ended_commands, [](const Command& c) { return reap(c, WNOHANG); });
 }
 
-long now_ms() {
-    struct timespec t {};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
-}
-
 // Bounded: a command that never exits must not hold up the end of the program.
 void wait_for_ended_commands(long limit_ms) {
-    long deadline = now_ms() + limit_ms;
+    int64_t deadline = posix::monotonic_ms() + limit_ms;
     long pause_ns = 1000000;
     for (reap_ended_commands(); !ended_commands.empty(); reap_ended_commands()) {
-        if (now_ms() >= deadline) {
-            if (trouble.empty())
-                trouble = "the print command was still running after " + std::to_string(limit_ms / 1000) +
-                          " s; left to finish on its own";
+        if (posix::monotonic_ms() >= deadline) {
+            posix::keep_trouble(posix::Trouble::printer, "the print command was still running after " +
+                                                             std::to_string(limit_ms / 1000) +
+                                                             " s; left to finish on its own");
             for (const Command& c : ended_commands) close(c.said_fd);
             ended_commands.clear();
             return;
@@ -263,7 +236,7 @@ int open_path(const char* path) {
 // from a failure: the next byte tries again.
 uint8_t open_job() {
     reap_ended_commands();
-    keep_sigpipe_harmless();
+    posix::keep_broken_pipes_harmless();
     if (int fd = inherited_fd(); fd >= 0) {
         job = Job::inherited;
         job_fd = fd;

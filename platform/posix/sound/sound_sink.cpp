@@ -1,29 +1,13 @@
 #include "platform/posix/sound/sound_sink.h"
 
-#include <errno.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include "platform/machine.h"
+#include "platform/posix/process/trouble.h"
 
 namespace posix {
 
 namespace {
 
 const SoundSink* sink = nullptr;  // nullptr: silent
-std::string trouble;
-
-void tell_trouble() {
-    if (trouble.empty()) return;
-    // On a line of its own: the cursor may stand after the program's last words.
-    std::string line = "\n" + std::string(program_invocation_short_name) + ": no sound: " + trouble + "\n";
-    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;
-}
-
-// Registered before main, so it runs after every exit handler the program
-// installs later, the terminal's restore among them.
-[[maybe_unused]] const int tell_trouble_registered = atexit(tell_trouble);
 
 void fail() {
     if (sink) sink->close();
@@ -47,11 +31,9 @@ void choose_auto() {
 
 }  // namespace
 
-void sound_trouble(std::string reason) {
-    if (trouble.empty()) trouble = std::move(reason);
-}
+void sound_trouble(std::string reason) { keep_trouble(Trouble::sound, std::move(reason)); }
 
-const std::string& sound_trouble_text() { return trouble; }
+const std::string& sound_trouble_text() { return trouble_text(Trouble::sound); }
 
 const char* sound_sink_name() { return sink ? sink->name : "off"; }
 
@@ -64,7 +46,7 @@ void sound_close() {
 void sound_use(const SoundSink& chosen, std::string_view arg) {
     machine::timer_hold();
     fail();
-    trouble.clear();
+    forget_trouble(Trouble::sound);
     std::string why;
     if (!open_sink(chosen, arg, why)) sound_trouble(why);
     machine::timer_release();
@@ -76,7 +58,7 @@ void sound_choose(const char* choice) {
     std::string_view arg = name.size() < text.size() ? text.substr(name.size() + 1) : "";
     machine::timer_hold();
     fail();
-    trouble.clear();
+    forget_trouble(Trouble::sound);
     if (text.empty() || text == "auto") {
         choose_auto();
     } else if (text != "off") {

@@ -38,8 +38,8 @@ void sound_use(const SoundSink& sink, std::string_view arg);  // tests bring the
 const char* sound_sink_name();                                // "off" when silent
 void sound_close();
 
-// The first trouble is kept and told on stderr when the process exits, after
-// the terminal is back in the user's mode.
+// The first trouble is kept and told on stderr when the process exits
+// (process/trouble.h).
 void sound_trouble(std::string reason);
 const std::string& sound_trouble_text();
 

@@ -26,6 +26,8 @@
 #include "platform/vt/cp437.h"
 #include "platform/vt/key_decoder.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/process/broken_pipe.h"
+#include "platform/posix/time/milliseconds.h"
 #include "platform/print_job.h"
 #include "platform/vt/renderer.h"
 
@@ -84,12 +86,6 @@ volatile sig_atomic_t style_set;      // a cursor style of ours is in force
 volatile sig_atomic_t resized, continued;
 int signal_pipe[2] = {-1, -1};
 int wake_fd = -1;
-
-int64_t now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 // ---- the terminal's mode ------------------------------------------------------
 
@@ -164,8 +160,8 @@ void write_out(const std::string& bytes) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            if (waited_since < 0) waited_since = now_ms();
-            int64_t left = waited_since + stuck_output_ms - now_ms();
+            if (waited_since < 0) waited_since = posix::monotonic_ms();
+            int64_t left = waited_since + stuck_output_ms - posix::monotonic_ms();
             pollfd p{output_fd, POLLOUT, 0};
             if (left > 0 && poll(&p, 1, int(left)) >= 0) continue;
             vt::renderer_forget();
@@ -274,7 +270,7 @@ bool read_input() {
     ssize_t n = read(input_fd, buffer, most);
     if (n > 0) {
         vt::key_decoder_feed(buffer, size_t(n));
-        last_byte_ms = now_ms();
+        last_byte_ms = posix::monotonic_ms();
         return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
@@ -289,7 +285,7 @@ bool read_input() {
 // The time left until then, or -1 when nothing waits.
 int64_t settle_pause() {
     if (!vt::key_decoder_holding()) return -1;
-    int64_t left = last_byte_ms + escape_pause_ms - now_ms();
+    int64_t left = last_byte_ms + escape_pause_ms - posix::monotonic_ms();
     if (left > 0) return left;
     vt::key_decoder_pause();
     return -1;
@@ -306,9 +302,9 @@ void ask_cursor_position() {
     static const char ask[] = "\x1b[6n";
     vt::key_decoder_expect_report();
     write_out(std::string(ask, sizeof ask - 1));
-    int64_t deadline = now_ms() + report_wait_ms;
+    int64_t deadline = posix::monotonic_ms() + report_wait_ms;
     while (!report_seen && input_open && !terminal_gone) {
-        int64_t left = deadline - now_ms();
+        int64_t left = deadline - posix::monotonic_ms();
         if (left <= 0) break;
         pollfd p{input_fd, POLLIN, 0};
         if (poll(&p, 1, int(left)) > 0) read_input();
@@ -345,8 +341,6 @@ void on_continue(int) {
     poke();
 }
 
-void on_broken_pipe(int) {}  // the write then fails with EPIPE
-
 void on_fatal(int sig) {
     restore_in_haste();
     signal(sig, SIG_DFL);
@@ -368,7 +362,7 @@ void install_signal_handlers() {
     install(SIGHUP, on_hangup, SA_RESTART);
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
-    install(SIGPIPE, on_broken_pipe, SA_RESTART);
+    posix::keep_broken_pipes_harmless();
     for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) install(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
 }
 
@@ -397,7 +391,7 @@ void terminal_start() {
     int rows, columns;
     terminal_size(rows, columns);
     mode = columns >= machine::display_max_columns ? 3 : 1;
-    width = mode == 3 ? 80 : 40;
+    width = machine::display_columns(mode);
     bool utf8 = vt::locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     vt::key_decoder_start({push_key, request_break, cursor_report}, utf8);
     enter_raw_mode();
@@ -445,7 +439,7 @@ int display_mode() { return mode; }
 
 void display_set_mode(int new_mode) {
     mode = new_mode;
-    width = mode == 0 || mode == 1 ? 40 : 80;
+    width = machine::display_columns(mode);
     for (Cell& c : cells) c = {' ', 7};
     cursor_row = cursor_column = 0;
     cursor_shape = vt::cursor_shape_default;

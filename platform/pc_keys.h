@@ -1,0 +1,60 @@
+// The PC keyboard's codes as the keyboard service gives them: the character
+// code of the keys whose code has a rule of its own, and the scan codes of
+// the keys (US layout).  A key without a character comes with code 0 and
+// its scan code.  Every machine's key table and every reader of keys names
+// them from here.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// ---- character codes -------------------------------------------------------
+constexpr uint8_t key_backspace = 8;
+constexpr uint8_t key_tab = 9;
+constexpr uint8_t key_line_feed = 10;  // Ctrl+Enter
+constexpr uint8_t key_enter = 13;
+constexpr uint8_t key_escape = 27;
+constexpr uint8_t key_extended = 0xE0;  // the cursor block's keys on an enhanced keyboard
+
+// ---- scan codes --------------------------------------------------------------
+constexpr uint8_t scan_escape = 0x01;
+constexpr uint8_t scan_backspace = 0x0E;
+constexpr uint8_t scan_tab = 0x0F;
+constexpr uint8_t scan_enter = 0x1C;
+constexpr uint8_t scan_f1 = 0x3B;  // F1-F10 follow one another
+constexpr uint8_t scan_f2 = 0x3C;
+constexpr uint8_t scan_f3 = 0x3D;
+constexpr uint8_t scan_f4 = 0x3E;
+constexpr uint8_t scan_f5 = 0x3F;
+constexpr uint8_t scan_f6 = 0x40;
+constexpr uint8_t scan_f7 = 0x41;
+constexpr uint8_t scan_f8 = 0x42;
+constexpr uint8_t scan_f9 = 0x43;
+constexpr uint8_t scan_f10 = 0x44;
+constexpr uint8_t scan_f11 = 0x85;
+constexpr uint8_t scan_f12 = 0x86;
+
+// The cursor and editing keys; on the keypad they are also 7, 8, 9, 4, 6, 1,
+// 2, 3, 0 and the point.
+constexpr uint8_t scan_home = 0x47;
+constexpr uint8_t scan_up = 0x48;
+constexpr uint8_t scan_page_up = 0x49;
+constexpr uint8_t scan_left = 0x4B;
+constexpr uint8_t scan_right = 0x4D;
+constexpr uint8_t scan_end = 0x4F;
+constexpr uint8_t scan_down = 0x50;
+constexpr uint8_t scan_page_down = 0x51;
+constexpr uint8_t scan_insert = 0x52;
+constexpr uint8_t scan_delete = 0x53;
+
+// The keypad's other keys.
+constexpr uint8_t scan_keypad_5 = 0x4C;
+constexpr uint8_t scan_keypad_star = 0x37;
+constexpr uint8_t scan_keypad_minus = 0x4A;
+constexpr uint8_t scan_keypad_plus = 0x4E;
+constexpr uint8_t scan_keypad_slash = 0x35;  // the main block's '/' key
+constexpr uint8_t scan_comma = 0x33;
+constexpr uint8_t scan_equals = 0x0D;
+
+}  // namespace pc

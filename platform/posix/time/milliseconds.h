@@ -1,0 +1,18 @@
+// The monotonic clock in milliseconds, for the bounded waits of the POSIX
+// machine (a stuck output, a lone Escape, the cursor report, a print command
+// at the end).  The PC's timer itself runs on nanoseconds in timer.cpp.
+#pragma once
+
+#include <time.h>
+
+#include <cstdint>
+
+namespace posix {
+
+inline int64_t monotonic_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace posix
