@@ -419,6 +419,7 @@ TEST_F(Interpreter, BatchFileLinesEndsAndEndMark) {
     EXPECT_EQ(batch("@echo off\recho cr\r\necho crlf\necho lf\n\x1a echo after the end mark\n").out,
               "cr\ncrlf\nlf\n");
     EXPECT_EQ(batch("@echo off\necho no line end").out, "no line end\n");
+    EXPECT_EQ(batch("@echo off\necho ends in the mark\x1a").out, "ends in the mark\n");
 }
 
 TEST_F(Interpreter, BatchFileThatVanishesWhileRunning) {
