@@ -3,7 +3,7 @@
 
 build_packages=(cmake ninja-build g++ pkg-config)
 test_packages=(libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev
-               libasound2 cups printer-driver-cups-pdf cups-client cups-bsd poppler-utils)
+               libasound2 cups cups-client cups-bsd)
 
 # The Windows programs: the MinGW-w64 cross compiler, and Wine to test them.
 windows_build_packages=(g++-mingw-w64-x86-64-posix)

@@ -80,6 +80,11 @@ inline std::string error_report(int number, int call_site) {
     return "Error " + std::to_string(number) + "  at pgm-ctr: " + std::to_string(call_site) + " ";
 }
 
+// The five lines choice 52 prints before the lists, dated MM-DD-YYYY.
+inline std::string print_all_header(const std::string& date) {
+    return screen_texts::print_all_title + "\r\n\r\n" + std::string(37, ' ') + date + "\r\n\r\n\r\n";
+}
+
 using e2e::mode_restored;
 
 }  // namespace menu_steps

@@ -17,6 +17,7 @@ namespace {
 using e2e::Session;
 using menu_steps::at_prompt;
 using menu_steps::choose;
+using menu_steps::print_all_header;
 using menu_steps::reach_menu;
 
 
@@ -30,10 +31,6 @@ std::string utc_date() {
     char text[16];
     std::strftime(text, sizeof text, "%m-%d-%Y", &t);
     return text;
-}
-
-std::string header(const std::string& date) {
-    return screen_texts::print_all_title + "\r\n\r\n" + std::string(37, ' ') + date + "\r\n\r\n\r\n";
 }
 
 // The menu over a stations folder as shipped: the batch files, and the
@@ -62,9 +59,10 @@ protected:
     // then every list.
     testing::AssertionResult printed_all(const std::string& printed) {
         for (const std::string& date : {date_before, utc_date()})
-            if (printed == header(date) + lists) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << printed.size() << " bytes, expected " << header(date_before).size()
-                                           << " of header and " << lists.size() << " of lists; they begin \""
+            if (printed == print_all_header(date) + lists) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << printed.size() << " bytes, expected "
+                                           << print_all_header(date_before).size() << " of header and "
+                                           << lists.size() << " of lists; they begin \""
                                            << printed.substr(0, 200) << "\"";
     }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Choice 52 into a real CUPS queue: a private cupsd in a folder of its own
-# (a unix socket, no port, no system service touched), a cups-pdf queue
-# named PDF, the menu driven in a pseudo-terminal with KAVORN_PRINTER
-# '|lp -d PDF', and the PDF read back for the header, the date and the list
-# that printall.bat printed into the same job.
+# (a unix socket, no port, nothing outside the folder touched), a raw queue
+# named KAVORN whose device keeps each job's bytes as a file, the menu driven
+# in a pseudo-terminal with KAVORN_PRINTER '|lp -d KAVORN', and the one job
+# compared byte for byte with the header and the list that printall.bat
+# printed into it.
 #
 #     cups_print_test.sh DRIVER     (DRIVER: the cups_menu_print program)
 #
@@ -13,7 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 driver=$1
 cups_lib=/usr/lib/cups
-pdf_ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd
+export LC_ALL=C
 
 skip() {
   echo "SKIP: $*"
@@ -25,19 +26,15 @@ fail() {
   exit 1
 }
 
-# cups-pdf writes its PDF only as root; as anyone else it reports the job
-# done and writes nothing.
-[ "$(id -u)" -eq 0 ] || skip "not root: cups-pdf would write no PDF"
-for tool in cupsd lpadmin lpstat lp pdftotext; do
-  command -v "$tool" >/dev/null || skip "$tool missing (packages cups cups-client cups-bsd poppler-utils)"
+# The server runs the queue's device as its own user only when it is root.
+[ "$(id -u)" -eq 0 ] || skip "not root: cupsd cannot run the queue's device"
+for tool in cupsd lpadmin lpstat lp; do
+  command -v "$tool" >/dev/null || skip "$tool missing (packages cups cups-client cups-bsd)"
 done
-{ [ -x "$cups_lib/backend/cups-pdf" ] && [ -f "$pdf_ppd" ]; } || skip "cups-pdf missing (package printer-driver-cups-pdf)"
-{ [ -d /etc/cups ] && [ -w /etc/cups ]; } || skip "/etc/cups not writable: cups-pdf reads its settings only there"
+[ -d "$cups_lib/filter" ] || skip "$cups_lib missing (package cups)"
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/kavorn-cups-XXXXXX")
-chmod 755 "$dir"  # the filters run as the server's own user
-tag="kavorn$$"
-pdf_conf=/etc/cups/cups-pdf-$tag.conf
+chmod 755 "$dir"  # the device runs as the server's own user
 server_pid=
 
 cleanup() {
@@ -45,21 +42,20 @@ cleanup() {
     kill -TERM "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
   fi
-  rm -f "$pdf_conf"
   rm -rf "$dir"
 }
 trap cleanup EXIT
 
 # ---- the server -------------------------------------------------------------
-mkdir -p "$dir"/{etc,log,spool,cache,state,serverbin,out,cpspool,tmp,stations}
-chmod 1777 "$dir/tmp"
+mkdir -p "$dir"/{etc,log,spool,cache,state,serverbin/backend,jobs,tmp,stations}
+chmod 1777 "$dir/tmp" "$dir/jobs"
 for f in cupsd cups-files; do
   sed "s|@DIR@|$dir|g" "$here/$f.conf.in" >"$dir/etc/$f.conf"
 done
-sed "s|@DIR@|$dir|g" "$here/cups-pdf.conf.in" >"$pdf_conf"
-for part in backend filter cgi-bin daemon driver monitor notifier; do
+for part in filter cgi-bin daemon driver monitor notifier; do
   [ -e "$cups_lib/$part" ] && ln -s "$cups_lib/$part" "$dir/serverbin/$part"
 done
+install -m 755 "$here/keep-backend.in" "$dir/serverbin/backend/keep"
 cupsd -t -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" >/dev/null 2>&1 ||
   fail "cupsd refuses the configuration: $(cupsd -t -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" 2>&1)"
 
@@ -79,35 +75,31 @@ wait_for() {
     sleep 0.1
   done
 }
-wait_for 20 lpstat -r || skip "cupsd did not start here: $(cat "$dir/log/cupsd.out"; tail -n 5 "$dir/log/error_log" 2>/dev/null)"
+# lpstat -r exits 0 either way: only its words say whether the server listens.
+scheduler_running() { [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; }
+wait_for 20 scheduler_running ||
+  skip "cupsd did not start here: $(cat "$dir/log/cupsd.out"; tail -n 5 "$dir/log/error_log" 2>/dev/null)"
 
-lpadmin -p PDF -E -v "cups-pdf:/$tag" -P "$pdf_ppd" \
-  -o pdftops-renderer-default=pdftocairo -o printer-error-policy=abort-job 2>/dev/null ||
-  fail "lpadmin could not add the PDF queue"
+# No driver: a raw queue, whose jobs reach the device unfiltered.
+lpadmin -p KAVORN -E -v "keep:$dir/jobs" -o printer-error-policy=abort-job 2>/dev/null ||
+  fail "lpadmin could not add the queue"
 
 # ---- the menu ----------------------------------------------------------------
 printf '@ECHO OFF\r\nkavorn-view --print tiny-tv.txt\r\n' >"$dir/stations/printall.bat"
 printf 'Tiny television stations\r\nKTNY-TV   7  SMALLTOWN\r\n1 station\r\n' >"$dir/stations/tiny-tv.txt"
 
 date_before=$(TZ=UTC date +%m-%d-%Y)
-KAVORN_PRINTER='|lp -d PDF' TZ=UTC "$driver" "$dir/stations" || fail "the menu did not print and end"
+KAVORN_PRINTER='|lp -d KAVORN' TZ=UTC "$driver" "$dir/stations" || fail "the menu did not print and end"
 date_after=$(TZ=UTC date +%m-%d-%Y)
 
-# Ghostscript writes into the final file name: the job is done only once
-# the queue is empty.
-queue_empty() { [ -z "$(lpstat -o PDF)" ]; }
-wait_for 60 queue_empty || fail "the queue still holds: $(lpstat -o PDF)"
+queue_empty() { [ -z "$(lpstat -o KAVORN)" ]; }
+wait_for 60 queue_empty || fail "the queue still holds: $(lpstat -o KAVORN)"
 
 shopt -s nullglob
-pdfs=("$dir"/out/*.pdf)
-[ ${#pdfs[@]} -eq 1 ] || fail "expected one PDF, found ${#pdfs[@]}: ${pdfs[*]:-none}"
-text=$(pdftotext -layout "${pdfs[0]}" -)
-
-line_of() { grep -n -F -- "$1" <<<"$text" | head -n 1 | cut -d: -f1 || true; }
-title_line=$(line_of "T E L E V I S I O N")
-list_line=$(line_of "KTNY-TV")
-[ -n "$title_line" ] || fail "no header title in the PDF: $text"
-grep -q -F -e "$date_before" -e "$date_after" <<<"$text" || fail "no date $date_before in the PDF: $text"
-[ -n "$list_line" ] || fail "printall.bat's list is not in the same job: $text"
-[ "$title_line" -lt "$list_line" ] || fail "the list came before the header: $text"
-echo "PASS: one job, header of $date_before first, then the list"
+jobs=("$dir"/jobs/job-*)
+[ ${#jobs[@]} -eq 1 ] || fail "expected one job, found ${#jobs[@]}: ${jobs[*]:-none}"
+for date in "$date_before" "$date_after"; do
+  { "$driver" --header "$date"; cat "$dir/stations/tiny-tv.txt"; printf '\f'; } >"$dir/expected"
+  cmp -s "$dir/expected" "${jobs[0]}" && { echo "PASS: one job, the header of $date, then the list"; exit 0; }
+done
+fail "the job is not the header then the list: $(od -c "${jobs[0]}" | head -n 20)"

@@ -7,6 +7,8 @@
 //     cups_menu_print FOLDER    (the folder the menu runs in, printall.bat in it)
 //
 // Exit code 0 when every step was seen, 1 with the reason on stderr if not.
+//
+//     cups_menu_print --header MM-DD-YYYY    (the print-all header of that date, on stdout)
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,8 +45,12 @@ bool print_all(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--header") {
+        std::string header = menu_steps::print_all_header(argv[2]);
+        return std::fwrite(header.data(), 1, header.size(), stdout) == header.size() ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: cups_menu_print FOLDER\n");
+        std::fprintf(stderr, "usage: cups_menu_print FOLDER | --header MM-DD-YYYY\n");
         return 2;
     }
     try {
