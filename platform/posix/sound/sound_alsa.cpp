@@ -1,7 +1,9 @@
 // A square wave through ALSA.  libasound is loaded at run time, so the
-// program runs where it is missing.  ALSA's own pacing is not relied on
+// program runs where it is missing; its header still gives every function
+// its type, so the compiler checks each call.  ALSA's own pacing is not relied on
 // (some devices have none): the fast ticks set the pace and the device is
 // kept a little ahead; between runs of the player it simply runs dry.
+#include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <time.h>
@@ -14,47 +16,37 @@ namespace posix {
 
 namespace {
 
-struct Pcm;
-struct HwParams;
-struct SwParams;
-using Frames = unsigned long;
-using SignedFrames = long;
-using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+using Pcm = snd_pcm_t;
+using HwParams = snd_pcm_hw_params_t;
+using SwParams = snd_pcm_sw_params_t;
+using Frames = snd_pcm_uframes_t;
+using SignedFrames = snd_pcm_sframes_t;
 
-// Stable ABI values.
-constexpr int stream_playback = 0;
-constexpr int open_nonblock = 1;
-constexpr int access_rw_interleaved = 3;
-constexpr int format_s16_le = 2;
-constexpr int state_setup = 1;
-constexpr int state_running = 3;
-constexpr int state_xrun = 4;
-constexpr int state_suspended = 7;
-
+// Each pointer has the type of the function it is looked up as.
 struct Alsa {
-    int (*lib_error_set_handler)(ErrorHandler);
-    const char* (*strerror)(int);
-    int (*open)(Pcm**, const char*, int, int);
-    int (*close)(Pcm*);
-    int (*hw_params_malloc)(HwParams**);
-    void (*hw_params_free)(HwParams*);
-    int (*hw_params_any)(Pcm*, HwParams*);
-    int (*hw_params_set_access)(Pcm*, HwParams*, int);
-    int (*hw_params_set_format)(Pcm*, HwParams*, int);
-    int (*hw_params_set_channels)(Pcm*, HwParams*, unsigned);
-    int (*hw_params_set_rate)(Pcm*, HwParams*, unsigned, int);
-    int (*hw_params_set_buffer_size_near)(Pcm*, HwParams*, Frames*);
-    int (*hw_params_set_period_size_near)(Pcm*, HwParams*, Frames*, int*);
-    int (*hw_params)(Pcm*, HwParams*);
-    int (*sw_params_malloc)(SwParams**);
-    void (*sw_params_free)(SwParams*);
-    int (*sw_params_current)(Pcm*, SwParams*);
-    int (*sw_params_set_start_threshold)(Pcm*, SwParams*, Frames);
-    int (*sw_params)(Pcm*, SwParams*);
-    int (*prepare)(Pcm*);
-    int (*state)(Pcm*);
-    int (*delay)(Pcm*, SignedFrames*);
-    SignedFrames (*writei)(Pcm*, const void*, Frames);
+    decltype(&snd_lib_error_set_handler) lib_error_set_handler;
+    decltype(&snd_strerror) strerror;
+    decltype(&snd_pcm_open) open;
+    decltype(&snd_pcm_close) close;
+    decltype(&snd_pcm_hw_params_malloc) hw_params_malloc;
+    decltype(&snd_pcm_hw_params_free) hw_params_free;
+    decltype(&snd_pcm_hw_params_any) hw_params_any;
+    decltype(&snd_pcm_hw_params_set_access) hw_params_set_access;
+    decltype(&snd_pcm_hw_params_set_format) hw_params_set_format;
+    decltype(&snd_pcm_hw_params_set_channels) hw_params_set_channels;
+    decltype(&snd_pcm_hw_params_set_rate) hw_params_set_rate;
+    decltype(&snd_pcm_hw_params_set_buffer_size_near) hw_params_set_buffer_size_near;
+    decltype(&snd_pcm_hw_params_set_period_size_near) hw_params_set_period_size_near;
+    decltype(&snd_pcm_hw_params) hw_params;
+    decltype(&snd_pcm_sw_params_malloc) sw_params_malloc;
+    decltype(&snd_pcm_sw_params_free) sw_params_free;
+    decltype(&snd_pcm_sw_params_current) sw_params_current;
+    decltype(&snd_pcm_sw_params_set_start_threshold) sw_params_set_start_threshold;
+    decltype(&snd_pcm_sw_params) sw_params;
+    decltype(&snd_pcm_prepare) prepare;
+    decltype(&snd_pcm_state) state;
+    decltype(&snd_pcm_delay) delay;
+    decltype(&snd_pcm_writei) writei;
 };
 
 Alsa alsa;
@@ -125,8 +117,8 @@ int configure(Frames& buffer) {
     int dir = 0;
     buffer = buffer_frames;
     if ((err = alsa.hw_params_any(pcm, hw)) >= 0 &&
-        (err = alsa.hw_params_set_access(pcm, hw, access_rw_interleaved)) >= 0 &&
-        (err = alsa.hw_params_set_format(pcm, hw, format_s16_le)) >= 0 &&
+        (err = alsa.hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) >= 0 &&
+        (err = alsa.hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE)) >= 0 &&
         (err = alsa.hw_params_set_channels(pcm, hw, 1)) >= 0 &&
         (err = alsa.hw_params_set_rate(pcm, hw, tone::sample_rate, 0)) >= 0 &&
         (err = alsa.hw_params_set_buffer_size_near(pcm, hw, &buffer)) >= 0 &&
@@ -172,20 +164,20 @@ bool write_silence(Frames count) {
 // Ready to play again with `lead` frames queued, whatever state the last
 // run left the device in.
 bool restart() {
-    int state = alsa.state(pcm);
-    if (state == state_setup || state == state_xrun || state == state_suspended) {
+    snd_pcm_state_t state = alsa.state(pcm);
+    if (state == SND_PCM_STATE_SETUP || state == SND_PCM_STATE_XRUN || state == SND_PCM_STATE_SUSPENDED) {
         int err = alsa.prepare(pcm);
         if (err < 0) return device_failed("cannot restart", err);
     }
     SignedFrames queued = 0;
-    if (alsa.state(pcm) != state_running || alsa.delay(pcm, &queued) < 0 || queued < 0) queued = 0;
+    if (alsa.state(pcm) != SND_PCM_STATE_RUNNING || alsa.delay(pcm, &queued) < 0 || queued < 0) queued = 0;
     return Frames(queued) >= lead || write_silence(lead - Frames(queued));
 }
 
 bool alsa_open(std::string_view arg, std::string& why) {
     if (!load(why)) return false;
     device = arg.empty() ? "default" : std::string(arg);
-    int err = alsa.open(&pcm, device.c_str(), stream_playback, open_nonblock);
+    int err = alsa.open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (err < 0) {
         pcm = nullptr;
         why = "alsa: device \"" + device + "\": " + alsa.strerror(err);
@@ -231,7 +223,7 @@ bool alsa_run_end() { return true; }
 // device is closed.
 void alsa_close() {
     if (!pcm) return;
-    for (int waits = 0; waits < 10 && alsa.state(pcm) == state_running; waits++) {
+    for (int waits = 0; waits < 10 && alsa.state(pcm) == SND_PCM_STATE_RUNNING; waits++) {
         SignedFrames queued = 0;
         if (alsa.delay(pcm, &queued) < 0 || queued <= 0) break;
         timespec pause{0, long(queued) * (1000000000 / long(tone::sample_rate))};
