@@ -10,6 +10,11 @@ test_packages=(libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-dev
                "libasound2t64|libasound2" cups cups-client cups-bsd groff-base)
 package_packages=(dpkg-dev file fakeroot lintian)
 
+# The Windows programs: the MinGW-w64 cross compiler, and Wine to test them.
+windows_build_packages=(g++-mingw-w64-x86-64-posix)
+windows_test_packages=(wine64 wine)
+
+
 package_installed() {
   local name
   for name in ${1//|/ }; do
@@ -27,10 +32,6 @@ package_known_name() {
   done
   echo "$name"
 }
-
-# The Windows programs: the MinGW-w64 cross compiler, and Wine to test them.
-windows_build_packages=(g++-mingw-w64-x86-64-posix)
-windows_test_packages=(wine64 wine)
 
 ensure_packages() {
   local missing=() p
