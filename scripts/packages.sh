@@ -14,7 +14,6 @@ package_packages=(dpkg-dev file fakeroot lintian)
 windows_build_packages=(g++-mingw-w64-x86-64-posix)
 windows_test_packages=(wine64 wine)
 
-
 package_installed() {
   local name
   for name in ${1//|/ }; do
