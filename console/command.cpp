@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "console/program_settings.h"
-#include "console/screen.h"
-#include "console/sound_clock.h"
+#include "console/screen_model.h"
+#include "console/tone_queue.h"
 #include "platform/machine.h"
 
 namespace {

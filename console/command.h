@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/runtime.h"
+#include "console/program_end.h"
 
 void run_command(std::string_view text, CallSite site = CallSite::current());
 

@@ -1,7 +1,7 @@
 #include "console/line_input.h"
 
 #include "console/number_conversion.h"
-#include "console/screen.h"
+#include "console/screen_model.h"
 #include "platform/pc_keys.h"
 
 namespace {

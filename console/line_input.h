@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/extended.h"
-#include "console/runtime.h"
+#include "console/program_end.h"
 #include "platform/machine.h"
 
 constexpr int input_line_capacity = 255;

@@ -1,9 +1,8 @@
 #include "console/runtime.h"
 
-#include "console/program_settings.h"
 #include "console/screen.h"
-#include "console/sound_clock.h"
-#include "platform/dos_errors.h"
+#include "console/screen_model.h"
+#include "console/tone_queue.h"
 #include "platform/machine.h"
 
 namespace {
@@ -11,23 +10,8 @@ namespace {
 constexpr char message_dos_version[] = "Requires DOS #2.XX/3.XX";
 constexpr char message_memory[] = "Program too big to fit in memory";
 
-uint16_t step_error;
-uint16_t pending_numeric_error;
-uint32_t current_call_line;
-
-void keyboard_hook() {
-    if (break_checking) raise_break_pending();
-}
-
 [[noreturn]] void startup_failure(const char* message) {
     machine::dos_write_stdout(message);
-    machine::dos_exit(0);
-}
-
-[[noreturn]] void finish() {
-    tones_shutdown();
-    screen_cursor_for_end();
-    give_back_hooks();
     machine::dos_exit(0);
 }
 
@@ -40,112 +24,22 @@ void runtime_main(void (*program)()) {
     machine::fpu_set_control(fpu_control_running);
     machine::fpu_take_faults();
     screen_startup();
+    printer_channel_reset();
     tones_reset();
     take_over_hooks();
     clear_break_pending();
     program();
-    finish();
+    end_program();
 }
-
-void enter_service(CallSite site) { current_call_line = site.line(); }
 
 void begin_program(CallSite site) {
     enter_service(site);
     check_break();
     tones_halt();
-    step_error = 0;
-    pending_numeric_error = 0;
-}
-
-void record_numeric_error(uint16_t error_number) {
-    if (pending_numeric_error == 0) pending_numeric_error = error_number;
-}
-
-void record_numeric_faults(NumericStep step) {
-    uint16_t faults = machine::fpu_take_faults();
-    if (faults & machine::fpu_invalid) {
-        switch (step) {
-        case NumericStep::integer_store: record_numeric_error(6); break;
-        case NumericStep::division: record_numeric_error(11); break;
-        case NumericStep::load_store:
-        case NumericStep::arithmetic: record_numeric_error(5); break;
-        }
-    } else if (faults & machine::fpu_zero_divide) {
-        record_numeric_error(11);
-    } else if (faults & machine::fpu_overflow) {
-        record_numeric_error(6);
-    }
-}
-
-void check_numeric_error_here() {
-    record_numeric_faults(NumericStep::arithmetic);
-    if (pending_numeric_error != 0) raise_error(0);
+    forget_numeric_errors();
 }
 
 void check_numeric_error(CallSite site) {
     enter_service(site);
     check_numeric_error_here();
-}
-
-std::string number_text(int32_t n) {
-    std::string digits = std::to_string(n < 0 ? -static_cast<int64_t>(n) : n);
-    return (n < 0 ? "-" : " ") + digits + " ";
-}
-
-void raise_error(uint16_t error_number) {
-    step_error = error_number;
-    uint16_t reported = pending_numeric_error != 0 ? pending_numeric_error : step_error;
-    pending_numeric_error = step_error = 0;
-    int32_t program_counter = static_cast<int32_t>(current_call_line);
-    wait_tones_done();
-    screen_set_attribute(7);
-    write_screen_text("\r");
-    write_screen_text("Error");
-    write_screen_text(number_text(reported));
-    write_screen_text(" at pgm-ctr:");
-    write_screen_text(number_text(program_counter));
-    finish();
-}
-
-void end_program(CallSite site) {
-    enter_service(site);
-    finish();
-}
-
-// Outside a launch the program asks nothing of DOS that could meet a device
-// error, so the keyboard hook is all it takes over; a launch puts its own
-// critical-error hook in place for its duration.
-void give_back_hooks() { machine::keyboard_set_break_hook(nullptr); }
-void take_over_hooks() { machine::keyboard_set_break_hook(keyboard_hook); }
-
-uint16_t dos_error_map(uint16_t dos_error) {
-    switch (dos_error) {
-    case dos::file_not_found:
-    case dos::invalid_drive:
-    case dos::no_more_files: return 53;
-    case dos::path_not_found: return 76;
-    case dos::too_many_open_files: return 67;
-    case dos::access_denied:
-    case dos::remove_current_directory: return 75;
-    case dos::insufficient_memory: return 7;
-    case dos::not_same_device: return 74;
-    default: return 51;
-    }
-}
-
-uint16_t device_error_map(uint16_t device_error) {
-    switch (device_error & 0x0F) {  // the high bits are not the code's
-    case dos::device_write_protected: return 70;
-    case dos::device_unknown_unit:
-    case dos::device_general_failure: return 57;
-    case dos::device_not_ready: return 71;
-    case dos::device_crc_error:
-    case dos::device_seek_error:
-    case dos::device_unknown_media:
-    case dos::device_sector_not_found:
-    case dos::device_write_fault:
-    case dos::device_read_fault: return 72;
-    case dos::device_out_of_paper: return 27;
-    default: return 51;
-    }
 }

@@ -1,11 +1,13 @@
-// Tones sounded in the background, timed pauses, and the date text.
+// The tone, pause and date services: tones go to the tone queue and sound
+// in the background.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "console/extended.h"
-#include "console/runtime.h"
+#include "console/program_end.h"
+#include "console/tone_queue.h"
 
 // Queues a tone of `frequency` Hz for `duration` clock ticks and returns.
 void play_tone(int16_t frequency, extended duration, CallSite site = CallSite::current());
@@ -18,15 +20,5 @@ bool pause_poll(CallSite site = CallSite::current());
 // Today as MM-DD-YYYY.
 std::string date_text(CallSite site = CallSite::current());
 
-// ---- for the other services ------------------------------------------------
-
-void queue_bell_tone();
-void tones_halt();  // stop the player if it plays; waiting entries stay queued
-void wait_tones_done();
-void tones_shutdown();
-void tones_reset();
-
 // Inspection, for tests.
-uint16_t tones_waiting();
-bool tones_playing();
 uint32_t pause_ticks_left();
