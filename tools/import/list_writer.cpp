@@ -1,6 +1,7 @@
 #include "tools/import/list_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <span>
 #include <tuple>
 
@@ -66,6 +67,81 @@ std::string station_line(const Station& s)
         s.call, std::to_string(s.channel), s.city, s.erp_kw, s.haat_m, s.latitude, s.longitude,
     };
     return aligned_line(cells);
+}
+
+static size_t word_count(std::string_view line)
+{
+    size_t words = 0;
+    for (size_t i = 0; i < line.size(); ++i)
+        words += line[i] != ' ' && (i == 0 || line[i - 1] == ' ');
+    return words;
+}
+
+// The first or the last blank-separated word of `rest`, taken off it; empty
+// when none is left.
+static std::string_view take_first(std::string_view& rest)
+{
+    size_t begin = std::min(rest.find_first_not_of(' '), rest.size());
+    size_t end = std::min(rest.find(' ', begin), rest.size());
+    std::string_view word = rest.substr(begin, end - begin);
+    rest.remove_prefix(end);
+    return word;
+}
+
+static std::string_view take_last(std::string_view& rest)
+{
+    size_t last = rest.find_last_not_of(' ');
+    if (last == rest.npos) {
+        rest = {};
+        return {};
+    }
+    size_t space = rest.find_last_of(' ', last);
+    size_t begin = space == rest.npos ? 0 : space + 1;
+    std::string_view word = rest.substr(begin, last + 1 - begin);
+    rest = rest.substr(0, begin);
+    return word;
+}
+
+bool read_station_line(std::string_view line, Station& s, std::string& error)
+{
+    auto fail = [&](std::string why) {
+        error = std::move(why);
+        return false;
+    };
+    std::string_view rest = line;
+    std::string_view call = take_first(rest), channel = take_first(rest);
+    std::string_view longitude = take_last(rest), latitude = take_last(rest);
+    std::string_view haat = take_last(rest), erp = take_last(rest);
+    size_t city_begin = rest.find_first_not_of(' '), city_end = rest.find_last_not_of(' ');
+    if (call.empty() || channel.empty() || erp.empty() || city_begin == rest.npos)
+        return fail("not a station line: it has " + std::to_string(word_count(line)) +
+                    " values, a station " + std::to_string(column_count) +
+                    " (call sign, channel, city, ERP, HAAT, latitude, longitude)");
+    int number = 0;
+    auto [end, ec] = std::from_chars(channel.data(), channel.data() + channel.size(), number);
+    if (ec != std::errc() || end != channel.data() + channel.size() || number < lowest_channel ||
+        number > highest_channel)
+        return fail("the channel \"" + std::string(channel) + "\" is not a number from " +
+                    std::to_string(lowest_channel) + " to " + std::to_string(highest_channel));
+    if (!is_decimal(erp, false))
+        return fail("the ERP \"" + std::string(erp) + "\" is not a number of zero or more");
+    if (!is_decimal(haat, true))
+        return fail("the HAAT \"" + std::string(haat) + "\" is not a number");
+    double degrees;
+    if (!dms_degrees(latitude, true, degrees))
+        return fail("the latitude \"" + std::string(latitude) +
+                    "\" is not degrees-minutes-seconds with N or S, as 31-14-26N");
+    if (!dms_degrees(longitude, false, degrees))
+        return fail("the longitude \"" + std::string(longitude) +
+                    "\" is not degrees-minutes-seconds with E or W, as 85-18-43W");
+    s.call = call;
+    s.channel = number;
+    s.city = rest.substr(city_begin, city_end + 1 - city_begin);
+    s.erp_kw = erp;
+    s.haat_m = haat;
+    s.latitude = latitude;
+    s.longitude = longitude;
+    return true;
 }
 
 void sort_stations(std::vector<Station>& stations)

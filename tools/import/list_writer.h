@@ -8,10 +8,12 @@
 //   53 stations                          the count, and for an empty list a note
 //
 // The rulers are what a reader goes by, so a hand-edited list keeps working
-// as long as its two dashed lines stay.
+// as long as its two dashed lines stay.  A station line is read back by its
+// values in order, not by column, for the same reason.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/import/state_table.h"
@@ -23,6 +25,12 @@ std::string list_title(const StateList& state);
 std::string list_headings();
 std::string list_ruler();
 std::string station_line(const Station& station);
+
+// A station line back as a station: call sign, channel, city (which may hold
+// blanks), ERP, HAAT, latitude and longitude, in that order with blanks
+// between them, each in the form station_line writes.  False with what is
+// wrong when the line is not one.
+bool read_station_line(std::string_view line, Station& station, std::string& error);
 
 // By city, then channel, then call sign.
 void sort_stations(std::vector<Station>& stations);

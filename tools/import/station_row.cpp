@@ -46,8 +46,7 @@ Columns find_columns(const CsvRecord& header)
     return c;
 }
 
-// Digits, with an optional minus sign and decimal part: the forms the FCC writes.
-static bool is_decimal(std::string_view s, bool negative_allowed)
+bool is_decimal(std::string_view s, bool negative_allowed)
 {
     if (negative_allowed && s.starts_with('-'))
         s.remove_prefix(1);
@@ -106,6 +105,39 @@ std::string dms_text(std::string_view packed, bool latitude)
     return std::string(buf.data(), end + 7);
 }
 
+bool dms_degrees(std::string_view text, bool latitude, double& degrees)
+{
+    // D-MM-SSH, the degrees in one to three digits.
+    size_t dash = text.find('-');
+    if (dash == text.npos || dash == 0 || dash > 3 || text.size() != dash + 7 ||
+        text[dash + 3] != '-')
+        return false;
+    std::string_view sides = latitude ? "NS" : "EW";
+    char hemisphere = text.back();
+    if (sides.find(hemisphere) == sides.npos)
+        return false;
+    auto number = [](std::string_view digits, long& value) {
+        value = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9')
+                return false;
+            value = value * 10 + (c - '0');
+        }
+        return true;
+    };
+    long d = 0, m = 0, sec = 0;
+    if (!number(text.substr(0, dash), d) || !number(text.substr(dash + 1, 2), m) ||
+        !number(text.substr(dash + 4, 2), sec) || m > 59 || sec > 59)
+        return false;
+    long limit = latitude ? 90 : 180;
+    if (d > limit || (d == limit && (m || sec)))
+        return false;
+    degrees = double(d) + double(m) / 60 + double(sec) / 3600;
+    if (hemisphere == 'S' || hemisphere == 'W')
+        degrees = -degrees;
+    return true;
+}
+
 StationRow parse_station(const CsvRecord& record, const Columns& columns, size_t header_fields)
 {
     auto fail = [&](std::string message) { throw InputError{record.line, std::move(message)}; };
@@ -149,8 +181,10 @@ StationRow parse_station(const CsvRecord& record, const Columns& columns, size_t
     std::string_view ch = field(columns.channel);
     int channel = 0;
     auto [end, ec] = std::from_chars(ch.data(), ch.data() + ch.size(), channel);
-    if (ec != std::errc() || end != ch.data() + ch.size() || channel < 2 || channel > 69)
-        fail("the RF channel \"" + std::string(ch) + "\" is not a number from 2 to 69");
+    if (ec != std::errc() || end != ch.data() + ch.size() || channel < lowest_channel ||
+        channel > highest_channel)
+        fail("the RF channel \"" + std::string(ch) + "\" is not a number from " +
+             std::to_string(lowest_channel) + " to " + std::to_string(highest_channel));
     s.channel = channel;
     s.city = text(columns.city, "city", city_width);
     s.erp_kw = number(columns.erp, "ERP", erp_width, false);

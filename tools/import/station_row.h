@@ -20,6 +20,10 @@ struct Station {
     std::string longitude;  // e.g. "149-30-55W"
 };
 
+// The RF channels of the TV band.
+constexpr int lowest_channel = 2;
+constexpr int highest_channel = 69;
+
 // Widest text each column of a list file takes.
 constexpr size_t call_width = 9;
 constexpr size_t channel_width = 2;
@@ -48,5 +52,13 @@ StationRow parse_station(const CsvRecord& record, const Columns& columns, size_t
 // a minus sign gives S or E.  Seconds of 60 carry into the minute.  Returns
 // an empty text when the value is not such a coordinate.
 std::string dms_text(std::string_view packed, bool latitude);
+
+// The list's form back: "61-20-09N" as 61.335833 degrees, south and west
+// negative.  False when the text is not a coordinate of that form.
+bool dms_degrees(std::string_view text, bool latitude, double& degrees);
+
+// Digits with an optional decimal part ("0.75", "12"), and a minus sign
+// where negative_allowed: the number forms the FCC writes.
+bool is_decimal(std::string_view s, bool negative_allowed);
 
 }  // namespace import

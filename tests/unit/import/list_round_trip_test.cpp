@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/import/list_writer.h"
@@ -94,6 +95,64 @@ TEST(ListFile, EmptyListSaysHowToFillIt)
     for (const auto& line : crlf_lines(text))
         EXPECT_LE(line.size(), 80u) << line;
 }
+
+TEST(ListFile, StationLinesReadBackAsTheirStations)
+{
+    for (const import::Station& s : sample()) {
+        import::Station back;
+        std::string error;
+        ASSERT_TRUE(import::read_station_line(import::station_line(s), back, error)) << error;
+        EXPECT_EQ(std::tie(back.call, back.channel, back.city, back.erp_kw, back.haat_m,
+                           back.latitude, back.longitude),
+                  std::tie(s.call, s.channel, s.city, s.erp_kw, s.haat_m, s.latitude, s.longitude));
+    }
+}
+
+// A line typed by hand need not stand under the headings: the values are
+// taken in order, the city being what lies between channel and ERP.
+TEST(ListFile, StationLineTypedOutOfColumn)
+{
+    import::Station s;
+    std::string error;
+    ASSERT_TRUE(import::read_station_line("KNEW 7 LITTLE  ROCK 0.5 -3 34-44-00N 92-17-00W", s, error))
+        << error;
+    EXPECT_EQ(s.call, "KNEW");
+    EXPECT_EQ(s.channel, 7);
+    EXPECT_EQ(s.city, "LITTLE  ROCK");
+    EXPECT_EQ(s.erp_kw, "0.5");
+    EXPECT_EQ(s.haat_m, "-3");
+    EXPECT_EQ(s.latitude, "34-44-00N");
+    EXPECT_EQ(s.longitude, "92-17-00W");
+}
+
+struct BadLine {
+    const char* line;
+    const char* message;
+};
+
+class StationLineFault : public testing::TestWithParam<BadLine> {};
+
+TEST_P(StationLineFault, SaysWhatIsWrong)
+{
+    import::Station s;
+    std::string error;
+    EXPECT_FALSE(import::read_station_line(GetParam().line, s, error)) << GetParam().line;
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StationLineFault,
+    testing::Values(
+        BadLine{"WDHN 21 DOTHAN 1000 190.4 31-14-26N", "not a station line: it has 6 values, a station 7"},
+        BadLine{"", "it has 0 values"},
+        BadLine{"WDHN 1 DOTHAN 1000 190.4 31-14-26N 85-18-43W", "the channel \"1\" is not a number from 2 to 69"},
+        BadLine{"WDHN 70 DOTHAN 1000 190.4 31-14-26N 85-18-43W", "channel \"70\""},
+        BadLine{"WDHN x DOTHAN 1000 190.4 31-14-26N 85-18-43W", "channel \"x\""},
+        BadLine{"WDHN 21 DOTHAN lots 190.4 31-14-26N 85-18-43W", "the ERP \"lots\""},
+        BadLine{"WDHN 21 DOTHAN -5 190.4 31-14-26N 85-18-43W", "the ERP \"-5\""},
+        BadLine{"WDHN 21 DOTHAN 1000 high 31-14-26N 85-18-43W", "the HAAT \"high\""},
+        BadLine{"WDHN 21 DOTHAN 1000 190.4 31-14-26W 85-18-43W", "the latitude \"31-14-26W\""},
+        BadLine{"WDHN 21 DOTHAN 1000 190.4 31-14-26N 85-18-43", "the longitude \"85-18-43\""}));
 
 TEST(ListFile, OneStationIsSingular)
 {

@@ -37,6 +37,40 @@ INSTANTIATE_TEST_SUITE_P(
                     DmsCase{"6120.5", true, ""}, DmsCase{"12345678", false, ""},
                     DmsCase{"N612009", true, ""}));
 
+struct DegreesCase {
+    const char* text;
+    bool latitude;
+    bool valid;
+    double degrees;
+};
+
+class DmsBack : public testing::TestWithParam<DegreesCase> {};
+
+TEST_P(DmsBack, ReadsTheListsFormAsDegrees)
+{
+    double degrees = 0;
+    EXPECT_EQ(import::dms_degrees(GetParam().text, GetParam().latitude, degrees), GetParam().valid)
+        << GetParam().text;
+    if (GetParam().valid) {
+        EXPECT_NEAR(degrees, GetParam().degrees, 1e-12) << GetParam().text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DmsBack,
+    testing::Values(DegreesCase{"61-20-09N", true, true, 61 + 20 / 60.0 + 9 / 3600.0},
+                    DegreesCase{"149-30-55W", false, true, -(149 + 30 / 60.0 + 55 / 3600.0)},
+                    DegreesCase{"13-29-22S", true, true, -(13 + 29 / 60.0 + 22 / 3600.0)},
+                    DegreesCase{"145-10-10E", false, true, 145 + 10 / 60.0 + 10 / 3600.0},
+                    DegreesCase{"0-00-00N", true, true, 0}, DegreesCase{"90-00-00S", true, true, -90},
+                    DegreesCase{"180-00-00W", false, true, -180},
+                    DegreesCase{"61-20-09W", true, false, 0}, DegreesCase{"61-20-09E", true, false, 0},
+                    DegreesCase{"149-30-55N", false, false, 0}, DegreesCase{"61-60-00N", true, false, 0},
+                    DegreesCase{"61-20-60N", true, false, 0}, DegreesCase{"90-00-01N", true, false, 0},
+                    DegreesCase{"180-01-00E", false, false, 0}, DegreesCase{"61-2-09N", true, false, 0},
+                    DegreesCase{"1234-00-00W", false, false, 0}, DegreesCase{"-20-09N", true, false, 0},
+                    DegreesCase{"61-20-0AN", true, false, 0}, DegreesCase{"", true, false, 0}));
+
 // The list's header row, and one row of made-up values under it.
 const import::CsvRecord header{1, {"FacID", "Site", "Call", "Ch", "PC", "City", "St", "Lat", "Lon",
                                    "RCAMSL", "HAAT", "ERP", "DA", "AntID", "Az"}};

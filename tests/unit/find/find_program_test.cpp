@@ -1,0 +1,335 @@
+// kavorn-find run as the user runs it, over the 51 lists holding a few
+// made-up stations.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/import/import_lists.h"
+#include "tools/import/list_writer.h"
+#include "tools/import/state_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_text(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+struct Result {
+    int code;
+    std::string out, err;
+};
+
+// Runs a program in `dir` with the arguments given, each quoted for the shell.
+Result run_in(const fs::path& dir, const fs::path& work, const std::string& program,
+              const std::vector<std::string>& args)
+{
+    std::string command = "cd '" + dir.string() + "' && '" + program + "'";
+    for (const auto& a : args)
+        command += " '" + a + "'";
+    command += " >'" + (work / "out").string() + "' 2>'" + (work / "err").string() + "' </dev/null";
+    int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(work / "out"),
+            read_text(work / "err")};
+}
+
+import::Station station(const char* call, int channel, const char* city, const char* lat,
+                        const char* lon)
+{
+    return {call, channel, city, "10", "100", lat, lon};
+}
+
+int state_index(const char* postal) { return import::state_by_postal(postal)->number - 1; }
+
+class FindProgram : public testing::Test {
+protected:
+    fs::path work, lists;
+
+    void SetUp() override
+    {
+        work = fs::path(testing::TempDir()) / ("kavorn-find-" + std::to_string(std::random_device()()));
+        lists = work / "stations";
+        fs::create_directories(lists);
+        import::Imported imported;
+        auto add = [&](const char* postal, import::Station s) {
+            imported.lists[state_index(postal)].push_back(s);
+        };
+        // Round a place at 40 N, 100 W: one degree east, north and south.
+        add("AL", station("WQXA", 8, "SPRINGVILLE", "40-00-00N", "99-00-00W"));
+        add("CA", station("KQXB", 22, "SPRINGVILLE", "41-00-00N", "100-00-00W"));
+        add("IL", station("WSPR", 14, "SPRINGFIELD", "39-00-00N", "100-00-00W"));
+        add("MA", station("WSPX-CD", 30, "SPRINGFIELD", "42-21-00N", "71-03-00W"));
+        add("MO", station("KSPR", 33, "SPRINGFIELD", "37-12-00N", "93-17-00W"));
+        add("WY", station("KQXC-CD", 13, "STONE \"BUTTE\"", "44-00-00N", "107-02-00W"));
+        // Either side of the antimeridian.
+        add("AK", station("KADK", 9, "ADAK", "51-52-00N", "176-39-00W"));
+        add("AK", station("KATT", 11, "ATTU, ETC.", "52-55-00N", "172-54-00E"));
+        // One station, two sites.
+        add("HI", station("KDTS", 21, "HILO", "19-43-00N", "155-05-00W"));
+        add("HI", station("KDTS", 21, "HILO", "19-50-00N", "155-30-00W"));
+        for (auto& list : imported.lists)
+            import::sort_stations(list);
+        import::write_lists(lists, imported);
+    }
+    void TearDown() override { fs::remove_all(work); }
+
+    Result run(const std::vector<std::string>& args) { return run_in(work, work, KAVORN_FIND, args); }
+};
+
+TEST_F(FindProgram, CallSignPartAcrossStatesByStateThenCity)
+{
+    Result r = run({"qx"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "CALL     CH  CITY           ST  ERP kW  HAAT m\n"
+              "WQXA      8  SPRINGVILLE    AL      10     100\n"
+              "KQXB     22  SPRINGVILLE    CA      10     100\n"
+              "KQXC-CD  13  STONE \"BUTTE\"  WY      10     100\n");
+}
+
+TEST_F(FindProgram, CityInEitherCaseAndWordsJoined)
+{
+    Result r = run({"Springfield"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "CALL     CH  CITY         ST  ERP kW  HAAT m\n"
+              "WSPR     14  SPRINGFIELD  IL      10     100\n"
+              "WSPX-CD  30  SPRINGFIELD  MA      10     100\n"
+              "KSPR     33  SPRINGFIELD  MO      10     100\n");
+    r = run({"attu,", "etc"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("KATT  11  ATTU, ETC.  AK      10     100\n"), std::string::npos) << r.out;
+}
+
+// One degree of arc is 111.2 km (69.1 miles) due north or south; one degree
+// of longitude at 40 N is 85.2 km (52.9 miles), on a great circle that sets
+// off at 89.7 degrees, a little north of east.
+TEST_F(FindProgram, NearestToAPlaceWithDistanceAndBearing)
+{
+    Result r = run({"--near", "40,-100", "--limit", "3"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "   KM  MILES  BEARING  CALL  CH  CITY         ST  ERP kW  HAAT m\n"
+              " 85.2   52.9     89.7  WQXA   8  SPRINGVILLE  AL      10     100\n"
+              "111.2   69.1      0.0  KQXB  22  SPRINGVILLE  CA      10     100\n"
+              "111.2   69.1    180.0  WSPR  14  SPRINGFIELD  IL      10     100\n");
+}
+
+TEST_F(FindProgram, TenNearestUnlessWithinIsGiven)
+{
+    Result ten = run({"--near", "40,-100"});
+    ASSERT_EQ(ten.code, 0) << ten.err;
+    EXPECT_EQ(std::count(ten.out.begin(), ten.out.end(), '\n'), 11);  // all ten stations
+    Result within = run({"--near", "40,-100", "--within", "100"});
+    ASSERT_EQ(within.code, 0) << within.err;
+    EXPECT_EQ(std::count(within.out.begin(), within.out.end(), '\n'), 2) << within.out;
+    Result none = run({"--near", "40,-100", "--within", "50"});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "kavorn-find: no station within 50 km of 40,-100\n");
+}
+
+// From 52.5 N 179.9 E, Adak (176.65 W) lies 3.45 degrees of longitude east,
+// across the antimeridian, and Attu (172.9 E) 7 degrees west: distances and
+// bearings worked out by hand with the haversine and the course formula.
+TEST_F(FindProgram, AcrossTheAntimeridianTheShortWay)
+{
+    Result r = run({"--csv", "--near", "52.5,179.9", "--limit", "2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string header, adak, attu;
+    std::getline(lines, header);
+    std::getline(lines, adak);
+    std::getline(lines, attu);
+    EXPECT_EQ(header, "km,miles,bearing,call,channel,city,state,erp_kw,haat_m");
+    auto field = [](const std::string& line, int n) {
+        std::istringstream s(line);
+        std::string f;
+        for (int i = 0; i <= n; ++i)
+            std::getline(s, f, ',');
+        return std::stod(f);
+    };
+    EXPECT_NE(adak.find(",KADK,"), std::string::npos) << r.out;
+    EXPECT_NEAR(field(adak, 0), 245.5, 0.2);  // not round the world
+    EXPECT_NEAR(field(adak, 2), 105.2, 0.2);  // east and a little south
+    EXPECT_NE(attu.find(",KATT,"), std::string::npos) << r.out;
+    EXPECT_NEAR(field(attu, 0), 473.7, 0.2);
+    EXPECT_NEAR(field(attu, 2), 278.4, 0.2);  // west and a little north
+}
+
+TEST_F(FindProgram, NearACallSignIsItsSite)
+{
+    Result r = run({"--near", "wspr", "--within", "150"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "   KM  MILES  BEARING  CALL  CH  CITY         ST  ERP kW  HAAT m\n"
+              "  0.0    0.0        -  WSPR  14  SPRINGFIELD  IL      10     100\n"
+              "140.4   87.3     37.3  WQXA   8  SPRINGVILLE  AL      10     100\n");
+}
+
+TEST_F(FindProgram, NearWithTextKeepsTheMatches)
+{
+    Result r = run({"--near", "40,-100", "springfield"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("SPRINGVILLE"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("WSPR"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("KSPR"), std::string::npos) << r.out;
+}
+
+TEST_F(FindProgram, CsvQuotesWhatNeedsIt)
+{
+    Result r = run({"--csv", "stone"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "call,channel,city,state,erp_kw,haat_m\n"
+                     "KQXC-CD,13,\"STONE \"\"BUTTE\"\"\",WY,10,100\n");
+    r = run({"--csv", "attu"});
+    EXPECT_NE(r.out.find("KATT,11,\"ATTU, ETC.\",AK,10,100\n"), std::string::npos) << r.out;
+}
+
+TEST_F(FindProgram, NothingFoundExitsOne)
+{
+    Result r = run({"xyzzy"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kavorn-find: no station's call sign or city contains \"xyzzy\"\n");
+    r = run({"--csv", "xyzzy"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "call,channel,city,state,erp_kw,haat_m\n");
+}
+
+// A station typed into a list by hand, out of column, is found.
+TEST_F(FindProgram, HandEditsCount)
+{
+    std::string text = read_text(lists / "nev-tv.txt");
+    size_t ruler_end = text.find("\r\n", text.find("-----")) + 2;
+    text.insert(ruler_end, "KNEW 7 GOLD  HILL 0.5 -3 39-17-00N 119-39-00W\r\n");
+    write_text(lists / "nev-tv.txt", text);
+    Result r = run({"gold"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("KNEW   7  GOLD  HILL  NV     0.5      -3\n"), std::string::npos) << r.out;
+}
+
+struct Fault {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;  // all of standard error
+};
+
+class FindFault : public FindProgram, public testing::WithParamInterface<Fault> {};
+
+TEST_P(FindFault, ExitsTwoSayingWhy)
+{
+    Result r = run(GetParam().args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, GetParam().err);
+}
+
+const std::string try_help = "Try 'kavorn-find --help' for more information.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindFault,
+    testing::Values(
+        Fault{"latitude_out_of_range", {"--near", "91,-100"},
+              "kavorn-find: bad latitude \"91\": it must be from -90 to 90\n"},
+        Fault{"longitude_with_letter", {"--near", "40,100W"},
+              "kavorn-find: bad longitude \"100W\": give LAT,LON in decimal degrees, south and "
+              "west negative, as 33.52,-86.81\n"},
+        Fault{"one_number", {"--near", "40"},
+              "kavorn-find: bad place \"40\": give LAT,LON in decimal degrees, south and west "
+              "negative, as 33.52,-86.81\n"},
+        Fault{"unknown_call", {"--near", "WXYZ"},
+              "kavorn-find: no station has the call sign \"WXYZ\" (kavorn-find WXYZ lists those "
+              "that contain it)\n"},
+        Fault{"call_at_two_sites", {"--near", "KDTS"},
+              "kavorn-find: KDTS transmits from 2 sites; give one as --near LAT,LON:\n"
+              "  19.71667,-155.08333  (stations/hawi-tv.txt, line 4)\n"
+              "  19.83333,-155.50000  (stations/hawi-tv.txt, line 5)\n"},
+        Fault{"unknown_option", {"--nearest", "40,-100"},
+              "kavorn-find: unknown option '--nearest'\n" + try_help},
+        Fault{"unknown_option_with_value", {"--colour=red", "x"},
+              "kavorn-find: unknown option '--colour'\n" + try_help},
+        Fault{"unknown_short_option", {"-x"}, "kavorn-find: unknown option '-x'\n" + try_help},
+        Fault{"missing_value", {"--near"}, "kavorn-find: option '--near' needs a value\n" + try_help},
+        Fault{"bad_within", {"--near", "40,-100", "--within", "far"},
+              "kavorn-find: bad distance \"far\" for --within: give km, as 50 or 12.5\n" + try_help},
+        Fault{"bad_limit", {"--near", "40,-100", "--limit", "0"},
+              "kavorn-find: bad count \"0\" for --limit: give a whole number of 1 or more\n" + try_help},
+        Fault{"within_without_near", {"--within", "5", "x"},
+              "kavorn-find: --within goes with --near\n" + try_help},
+        Fault{"nothing_to_find", {}, "kavorn-find: give a TEXT to look for, or --near a place\n" + try_help},
+        Fault{"no_such_folder", {"--stations", "nowhere", "x"}, "kavorn-find: no such folder: nowhere\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FindProgram, MissingListIsNamed)
+{
+    fs::remove(lists / "ala-tv.txt");
+    Result r = run({"x"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "kavorn-find: cannot read stations/ala-tv.txt: No such file or directory\n");
+}
+
+TEST_F(FindProgram, LineThatIsNotAStationIsNamedWithItsLine)
+{
+    std::string text = read_text(lists / "ga-tv.txt");
+    size_t ruler_end = text.find("\r\n", text.find("-----")) + 2;
+    text.insert(ruler_end, "WGOOD 5 ATLANTA 1 1 33-45-00N 84-23-00W\r\nWBAD 5 ATLANTA 1 1 33-45-00N\r\n");
+    write_text(lists / "ga-tv.txt", text);
+    Result r = run({"x"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "kavorn-find: stations/ga-tv.txt, line 5: not a station line: it has 6 "
+                     "values, a station 7 (call sign, channel, city, ERP, HAAT, latitude, "
+                     "longitude)\n");
+}
+
+// stations/ under the current folder, else the current folder itself, else
+// the folder given.
+TEST_F(FindProgram, WhereTheListsAreRead)
+{
+    Result in_lists = run_in(lists, work, KAVORN_FIND, {"wspr"});
+    EXPECT_EQ(in_lists.code, 0) << in_lists.err;
+    fs::create_directories(work / "empty");
+    Result none = run_in(work / "empty", work, KAVORN_FIND, {"wspr"});
+    EXPECT_EQ(none.code, 2);
+    EXPECT_EQ(none.err, "kavorn-find: no station lists here: the current folder has no stations/ "
+                        "folder and none of the list files; give the folder with --stations DIR\n");
+    Result given = run_in(work / "empty", work, KAVORN_FIND, {"--stations", lists.string(), "wspr"});
+    EXPECT_EQ(given.code, 0) << given.err;
+    EXPECT_EQ(given.out, in_lists.out);
+}
+
+TEST_F(FindProgram, HelpAndVersion)
+{
+    Result help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_TRUE(help.out.starts_with("Usage: kavorn-find ")) << help.out;
+    for (const char* part : {"--near LAT,LON", "--near CALL", "--within KM", "--limit N",
+                             "--stations DIR", "--csv", "-h, --help", "--version", "Exit status:",
+                             "Examples:"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(run({"-h"}).out, help.out);
+    Result version = run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("kavorn-find ") + KAVORN_VERSION + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// kavorn-find: the stations of the 51 lists by call sign or city, or the
+// ones nearest a place.
+#include <getopt.h>
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/find/place.h"
+#include "tools/find/results.h"
+#include "tools/find/search.h"
+#include "tools/find/station_lists.h"
+
+namespace {
+
+const char help_text[] =
+    "Usage: kavorn-find [--stations DIR] [--csv] TEXT...\n"
+    "  or:  kavorn-find [--stations DIR] [--csv] --near LAT,LON|CALL [--within KM]\n"
+    "                   [--limit N] [TEXT...]\n"
+    "Find TV stations in the 51 state lists of the Kavorn station menu.\n"
+    "\n"
+    "With TEXT, every station whose call sign or city of license contains TEXT,\n"
+    "letters of either case alike (several words are joined by single blanks),\n"
+    "by state, then city: call sign, RF channel, city, state, effective radiated\n"
+    "power (ERP) in kW and antenna height above average terrain (HAAT) in metres.\n"
+    "\n"
+    "With --near, the stations nearest a place, nearest first: the great-circle\n"
+    "distance in km and miles, the true bearing from the place to the tower in\n"
+    "degrees clockwise from north (the direction to point an antenna), then the\n"
+    "same columns.  A TEXT given as well keeps only the stations that contain it.\n"
+    "\n"
+    "Options:\n"
+    "      --near LAT,LON  the place, in decimal degrees, south and west negative\n"
+    "                      (33.52,-86.81)\n"
+    "      --near CALL     the site of the station with that call sign\n"
+    "      --within KM     only the stations at most KM km from the place\n"
+    "      --limit N       at most N stations (default: 10, or all with --within)\n"
+    "      --stations DIR  the folder of the lists (default: stations/ in the\n"
+    "                      current folder, else the current folder itself when it\n"
+    "                      holds any of the lists)\n"
+    "      --csv           comma-separated values with a header row, for scripts\n"
+    "  -h, --help          show this help and exit\n"
+    "      --version       show the version and exit\n"
+    "Put -- before a TEXT that begins with a dash.\n"
+    "\n"
+    "The lists are the files the menu shows (ala-tv.txt ... wyom-tv.txt), read as\n"
+    "they are, so stations added or changed by hand count.  Distances are taken on\n"
+    "a sphere of the Earth's mean radius (6371 km), within 0.5% of the surveyed\n"
+    "distance.\n"
+    "\n"
+    "Exit status: 0 when stations were found, 1 when none was, 2 for a bad option,\n"
+    "place or call sign, or a list that cannot be read (named with the line at\n"
+    "fault).\n"
+    "\n"
+    "Examples:\n"
+    "  kavorn-find birmingham          the stations licensed to a city\n"
+    "  kavorn-find wbrc                a station by its call sign\n"
+    "  kavorn-find --near 33.52,-86.81 --limit 5\n"
+    "                                  the five stations nearest a place\n"
+    "  kavorn-find --near WBRC --within 50\n"
+    "                                  every station within 50 km of a tower\n"
+    "  kavorn-find --near 40.75,-73.99 --within 80 --csv > nyc.csv\n"
+    "                                  the same, for a spreadsheet\n";
+
+constexpr size_t default_limit = 10;
+
+int usage_error(const std::string& message)
+{
+    std::fprintf(stderr, "kavorn-find: %s\nTry 'kavorn-find --help' for more information.\n",
+                 message.c_str());
+    return 2;
+}
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "kavorn-find: %s\n", message.c_str());
+    return 2;
+}
+
+int none_found(const std::string& message)
+{
+    std::fprintf(stderr, "kavorn-find: %s\n", message.c_str());
+    return 1;
+}
+
+// A station's site as --near takes it, and where the list has it.
+std::string site_text(const find::ListedStation& s, const std::string& folder)
+{
+    char place[64];
+    std::snprintf(place, sizeof place, "%.5f,%.5f", s.site.latitude, s.site.longitude);
+    return std::string(place) + "  (" + find::list_path(folder, s.menu_number) + ", line " + std::to_string(s.line) + ")";
+}
+
+// The place --near names: a call sign when it begins with a letter.
+bool near_place(const std::string& near, const std::vector<find::ListedStation>& stations,
+                const std::string& folder, find::Place& place, std::string& error)
+{
+    char first = near.empty() ? ' ' : near[0];
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')))
+        return find::parse_place(near, place, error);
+    std::vector<const find::ListedStation*> found = find::with_call(stations, near);
+    if (found.empty()) {
+        error = "no station has the call sign \"" + near + "\" (kavorn-find " + near +
+                " lists those that contain it)";
+        return false;
+    }
+    for (const find::ListedStation* s : found)
+        if (s->site.latitude != found[0]->site.latitude ||
+            s->site.longitude != found[0]->site.longitude) {
+            error = found[0]->station.call + " transmits from " + std::to_string(found.size()) +
+                    " sites; give one as --near LAT,LON:";
+            for (const find::ListedStation* f : found)
+                error += "\n  " + site_text(*f, folder);
+            return false;
+        }
+    place = found[0]->site;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    enum { near_option = 256, within_option, limit_option, stations_option, csv_option, version_option };
+    static const option options[] = {
+        {"near", required_argument, nullptr, near_option},
+        {"within", required_argument, nullptr, within_option},
+        {"limit", required_argument, nullptr, limit_option},
+        {"stations", required_argument, nullptr, stations_option},
+        {"csv", no_argument, nullptr, csv_option},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, version_option},
+        {nullptr, 0, nullptr, 0},
+    };
+    std::optional<std::string> near;
+    std::optional<double> within;
+    std::string within_text;
+    std::optional<size_t> limit;
+    std::string folder_given;
+    find::Format format = find::Format::table;
+
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+        std::string value = optarg ? optarg : "";
+        switch (c) {
+        case 'h':
+            std::fputs(help_text, stdout);
+            return 0;
+        case version_option:
+            std::printf("kavorn-find %s\n", KAVORN_VERSION);
+            return 0;
+        case near_option:
+            near = value;
+            break;
+        case within_option: {
+            double km;
+            if (!find::parse_decimal(value, km) || km < 0)
+                return usage_error("bad distance \"" + value + "\" for --within: give km, as 50 or 12.5");
+            within = km;
+            within_text = value;
+            break;
+        }
+        case limit_option: {
+            size_t n = 0;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec != std::errc() || end != value.data() + value.size() || n == 0)
+                return usage_error("bad count \"" + value + "\" for --limit: give a whole number of 1 or more");
+            limit = n;
+            break;
+        }
+        case stations_option:
+            folder_given = value;
+            if (value.empty())
+                return usage_error("--stations needs a folder");
+            break;
+        case csv_option:
+            format = find::Format::csv;
+            break;
+        case ':':
+            return usage_error(std::string("option '") + argv[optind - 1] + "' needs a value");
+        default: {
+            std::string option = optopt ? std::string("-") + char(optopt) : argv[optind - 1];
+            return usage_error("unknown option '" + option.substr(0, option.find('=')) + "'");
+        }
+        }
+    }
+    std::string text;
+    for (int i = optind; i < argc; ++i)
+        text += (text.empty() ? "" : " ") + std::string(argv[i]);
+    bool text_given = optind < argc;
+    if (!near && !text_given)
+        return usage_error("give a TEXT to look for, or --near a place");
+    if (!near && (within || limit))
+        return usage_error(std::string(within ? "--within" : "--limit") + " goes with --near");
+
+    std::string error;
+    std::string folder = find::lists_folder(folder_given, error);
+    if (folder.empty())
+        return fail(error);
+    std::vector<find::ListedStation> stations;
+    if (!find::read_all_lists(folder, stations, error))
+        return fail(error);
+
+    // Nothing found: the CSV header alone for a script, a word on standard
+    // error, exit 1.
+    auto report = [&](const std::string& output, bool any, const std::string& none) {
+        if (any || format == find::Format::csv)
+            std::fputs(output.c_str(), stdout);
+        return any ? 0 : none_found(none);
+    };
+    if (!near) {
+        std::vector<const find::ListedStation*> found = find::matching(stations, text);
+        return report(find::station_results(found, format), !found.empty(),
+                      "no station's call sign or city contains \"" + text + "\"");
+    }
+
+    find::Place place;
+    if (!near_place(*near, stations, folder, place, error))
+        return fail(error);
+    if (text_given) {
+        std::vector<find::ListedStation> kept;
+        for (const find::ListedStation* s : find::matching(stations, text))
+            kept.push_back(*s);
+        stations.swap(kept);
+    }
+    std::vector<find::Nearby> found =
+        find::nearest(stations, place, within, limit.value_or(within ? 0 : default_limit));
+    return report(find::nearby_results(found, format), !found.empty(),
+                  "no station" + (text_given ? " containing \"" + text + "\"" : std::string()) +
+                      (within ? " within " + within_text + " km" : std::string()) + " of " + *near);
+}

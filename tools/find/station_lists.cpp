@@ -1,0 +1,73 @@
+#include "tools/find/station_lists.h"
+
+#include <filesystem>
+
+#include "tools/import/import_lists.h"
+#include "tools/import/list_writer.h"
+#include "tools/import/state_table.h"
+#include "tools/view/list_file.h"
+
+namespace fs = std::filesystem;
+
+namespace find {
+
+static bool holds_a_list(const fs::path& folder)
+{
+    std::error_code ec;
+    for (const import::StateList& s : import::state_lists())
+        if (fs::exists(folder / import::list_file_name(s.number), ec))
+            return true;
+    return false;
+}
+
+std::string lists_folder(const std::string& given, std::string& error)
+{
+    std::error_code ec;
+    if (!given.empty()) {
+        if (fs::is_directory(given, ec))
+            return given;
+        error = "no such folder: " + given;
+        return {};
+    }
+    if (fs::is_directory("stations", ec))
+        return "stations";
+    if (holds_a_list("."))
+        return ".";
+    error = "no station lists here: the current folder has no stations/ folder and none of "
+            "the list files; give the folder with --stations DIR";
+    return {};
+}
+
+std::string list_path(const std::string& folder, int menu_number)
+{
+    return (fs::path(folder) / import::list_file_name(menu_number)).lexically_normal();
+}
+
+bool read_all_lists(const std::string& folder, std::vector<ListedStation>& stations,
+                    std::string& error)
+{
+    stations.clear();
+    stations.reserve(4096);  // the FCC's list has 2,028: no regrowing on the way
+    for (const import::StateList& s : import::state_lists()) {
+        std::string file = list_path(folder, s.number);
+        view::ListFile list;
+        if (!view::read_list_file(file, list, error))
+            return false;
+        for (size_t i = 0; i < list.rows.size(); ++i) {
+            if (list.rows[i].empty())
+                continue;
+            ListedStation listed{{}, s.postal, s.number, {}, long(list.top.size() + i + 1)};
+            std::string why;
+            if (!import::read_station_line(list.rows[i], listed.station, why)) {
+                error = file + ", line " + std::to_string(listed.line) + ": " + why;
+                return false;
+            }
+            import::dms_degrees(listed.station.latitude, true, listed.site.latitude);
+            import::dms_degrees(listed.station.longitude, false, listed.site.longitude);
+            stations.push_back(std::move(listed));
+        }
+    }
+    return true;
+}
+
+}  // namespace find

@@ -1,0 +1,36 @@
+// The stations of all 51 lists, read from the same files the menu shows, so
+// that a hand edit counts.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/find/great_circle.h"
+#include "tools/import/station_row.h"
+
+namespace find {
+
+struct ListedStation {
+    import::Station station;
+    std::string_view postal;  // the list's state
+    int menu_number;
+    Place site;
+    long line;  // the station's line in its list file
+};
+
+// The list file of menu entry `menu_number` in `folder`, as messages name it.
+std::string list_path(const std::string& folder, int menu_number);
+
+// The folder to read: `given` when not empty, else stations/ under the
+// current folder, else the current folder if it holds any of the lists.
+// Empty, with the reason, when there is none.
+std::string lists_folder(const std::string& given, std::string& error);
+
+// Every station of the 51 lists in `folder`, in menu order and, within a
+// list, in the list's own order.  False, naming the file and, for a line
+// that is not a station, the line, when a list cannot be read.
+bool read_all_lists(const std::string& folder, std::vector<ListedStation>& stations,
+                    std::string& error);
+
+}  // namespace find
