@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace view {
@@ -21,17 +22,26 @@ std::vector<std::string> split_lines(std::string_view text)
     std::vector<std::string> lines;
     std::string line;
     auto finish = [&] {
-        line.erase(line.find_last_not_of(" \r") + 1);
+        line.erase(line.find_last_not_of(' ') + 1);
         lines.push_back(std::move(line));
         line.clear();
     };
-    for (char c : text) {
-        if (c == '\n')
-            finish();
-        else if (c == '\t')
+    for (size_t i = 0; i < text.size();) {
+        size_t stop = i;
+        while (stop < text.size() && text[stop] != '\r' && text[stop] != '\n' && text[stop] != '\t')
+            ++stop;
+        line.append(text.substr(i, stop - i));
+        if (stop == text.size())
+            break;
+        i = stop + 1;
+        if (text[stop] == '\t') {
             line.append(8 - line.size() % 8, ' ');
-        else
-            line += c;
+            continue;
+        }
+        // CR LF, LF or a lone CR: one line end each, as kavorn-cmd reads a batch file.
+        if (text[stop] == '\r' && i < text.size() && text[i] == '\n')
+            ++i;
+        finish();
     }
     if (!line.empty())
         finish();
@@ -53,11 +63,11 @@ ListFile parse_list(std::string_view text)
             rows_end = i - 1;
             break;
         }
-    auto at = [&](size_t i) { return lines.begin() + long(i); };
+    auto at = [&](size_t i) { return std::make_move_iterator(lines.begin() + long(i)); };
     ListFile list;
     list.top.assign(at(0), at(rows_begin));
     list.rows.assign(at(rows_begin), at(rows_end));
-    list.bottom.assign(at(rows_end), lines.end());
+    list.bottom.assign(at(rows_end), at(lines.size()));
     return list;
 }
 

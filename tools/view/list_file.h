@@ -23,8 +23,8 @@ constexpr size_t max_top_lines = 8;
 // A line of dashes and blanks with at least two dashes in a row.
 bool is_ruler(std::string_view line);
 
-// CR-LF or LF line ends; tabs to the next multiple of 8; a DOS end-of-file
-// mark (1Ah) ends the text; trailing blanks and CRs dropped.
+// CR-LF, LF or lone CR line ends; tabs to the next multiple of 8; a DOS
+// end-of-file mark (1Ah) ends the text; trailing blanks dropped.
 std::vector<std::string> split_lines(std::string_view text);
 
 ListFile parse_list(std::string_view text);

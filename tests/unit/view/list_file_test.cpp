@@ -46,7 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tabs_to_eight", "T\n---\nA\tB\n\tC\n", {"T", "---"}, {"A       B", "        C"}, {}},
         Case{"trailing_blanks_dropped", "T  \r\n---  \r\nA \r\n", {"T", "---"}, {"A"}, {}},
         Case{"dos_end_of_file_mark", "T\r\n---\r\nA\r\n\x1A\r\ngarbage", {"T", "---"}, {"A"}, {}},
-        Case{"empty_file", "", {}, {}, {}}),
+        Case{"empty_file", "", {}, {}, {}},
+        // Old Mac line ends, and a mix, split as kavorn-cmd splits a batch file.
+        Case{"lone_cr_ends", "T\rH\r---\rA\rB\r---\r2 stations\r", {"T", "H", "---"}, {"A", "B"},
+             {"---", "2 stations"}},
+        Case{"mixed_ends", "T\r\n---\nA\rB\r\n---\r", {"T", "---"}, {"A", "B"}, {"---"}},
+        Case{"cr_cr_lf_is_two_ends", "T\n---\nA\r\r\nB\n", {"T", "---"}, {"A", "", "B"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ListRead, MissingFileAndFolderGiveAMessage)
