@@ -1,15 +1,12 @@
-// The station menu program.
-//
-// Program counters: the error report names the call of a run-time service
-// that failed by its line in this file.  Every call the menu program makes
-// stands in this one file, one call to a line, so each call site has a number
-// of its own that stays the same in every build of the same source.
+// The station menu program.  Each call of a run-time service that can fail
+// names its call site (app/call_sites.h): the number the error report gives.
 
 #include "app/station_menu.h"
 
 #include <string>
 #include <string_view>
 
+#include "app/call_sites.h"
 #include "console/command.h"
 #include "console/line_input.h"
 #include "console/runtime.h"
@@ -74,12 +71,12 @@ bool choice_is(float choice, int16_t number) { return static_cast<extended>(choi
 void run_station_menu() {
     begin_program();
     clear_screen();
-    move_cursor(6, 1);
+    move_cursor(6, 1, call_site::intro_cursor);
     for (std::string_view line : intro_lines) {
         if (!line.empty()) screen_print_string(line);
         screen_new_line();
     }
-    input_number(intro_prompt);
+    input_number(intro_prompt, call_site::intro_prompt);
 
     for (;;) {
         clear_screen();
@@ -92,58 +89,58 @@ void run_station_menu() {
             screen_new_line();
         }
         screen_new_line();
-        float menu_choice = input_number(menu_prompt);
+        float menu_choice = input_number(menu_prompt, call_site::menu_prompt);
 
         for (const StateEntry& entry : state_catalogue) {
             bool chosen = choice_is(menu_choice, entry.number);
-            check_numeric_error();
+            check_numeric_error(call_site::state_choice_check);
             if (chosen) launch_state(entry);
         }
         bool print_all = choice_is(menu_choice, print_all_choice);
-        check_numeric_error();
+        check_numeric_error(call_site::print_all_choice_check);
         if (print_all) print_all_sequence();
         bool leave = choice_is(menu_choice, exit_choice);
-        check_numeric_error();
+        check_numeric_error(call_site::exit_choice_check);
         if (leave) farewell_sequence();
         bool wrong = static_cast<extended>(menu_choice) > exit_choice ||
                      static_cast<extended>(menu_choice) < static_cast<extended>(lowest_choice);
-        check_numeric_error();
+        check_numeric_error(call_site::wrong_choice_check);
         if (wrong) wrong_choice_sequence();
     }
 }
 
 void launch_state(const StateEntry& entry) {
     // The menu stays on the screen and the cursor where the prompt left it.
-    run_command(entry.batch_file);
+    run_command(entry.batch_file, call_site::launch_state);
 }
 
 void print_all_sequence() {
     clear_screen();
-    move_cursor(12, 1);
+    move_cursor(12, 1, call_site::print_all_cursor);
     screen_print_string(print_all_pages);
     screen_new_line();
     screen_new_line();
     screen_print_string(print_all_ready);
     screen_new_line();
-    input_number("");  // the user readies the printer; the number is not used
+    input_number("", call_site::print_all_ready_prompt);  // the user readies the printer; the number is not used
     clear_screen();
 
-    printer_print_string(print_all_title);
-    printer_new_line();
-    printer_new_line();
-    printer_print_string(print_all_date_indent);
+    printer_print_string(print_all_title, call_site::print_all_title);
+    printer_new_line(call_site::print_all_new_line_1);
+    printer_new_line(call_site::print_all_new_line_2);
+    printer_print_string(print_all_date_indent, call_site::print_all_date_indent);
     std::string today = date_text();
-    printer_print_string(today);
-    printer_new_line();
-    printer_new_line();
-    printer_new_line();
+    printer_print_string(today, call_site::print_all_date);
+    printer_new_line(call_site::print_all_new_line_3);
+    printer_new_line(call_site::print_all_new_line_4);
+    printer_new_line(call_site::print_all_new_line_5);
 
-    run_command(print_all_command);
+    run_command(print_all_command, call_site::print_all_command);
 }
 
 void farewell_sequence() {
     clear_screen();
-    move_cursor(11, 1);
+    move_cursor(11, 1, call_site::farewell_cursor);
     screen_print_string(farewell_thanks);
     screen_new_line();
     screen_new_line();
@@ -156,8 +153,8 @@ void farewell_sequence() {
     screen_new_line();
     screen_print_string(farewell_bye);
     screen_new_line();
-    pause_begin(farewell_pause);
-    check_numeric_error();
+    pause_begin(farewell_pause, call_site::farewell_pause);
+    check_numeric_error(call_site::farewell_pause_check);
     while (!pause_poll()) {
     }
     clear_screen();
@@ -166,15 +163,15 @@ void farewell_sequence() {
 
 void wrong_choice_sequence() {
     clear_screen();
-    move_cursor(12, 1);
+    move_cursor(12, 1, call_site::wrong_choice_cursor);
     screen_print_string(wrong_choice);
     screen_new_line();
     for (const Tone& tone : wrong_choice_alarm) {
-        play_tone(tone.frequency, tone.duration);
-        check_numeric_error();
+        play_tone(tone.frequency, tone.duration, call_site::alarm_tone);
+        check_numeric_error(call_site::alarm_tone_check);
     }
-    pause_begin(wrong_choice_pause);
-    check_numeric_error();
+    pause_begin(wrong_choice_pause, call_site::wrong_choice_pause);
+    check_numeric_error(call_site::wrong_choice_pause_check);
     while (!pause_poll()) {
     }
 }

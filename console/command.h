@@ -7,7 +7,7 @@
 
 #include "console/program_end.h"
 
-void run_command(std::string_view text, CallSite site = CallSite::current());
+void run_command(std::string_view text, CallSite site);
 
 // ---- its pieces, for tests ---------------------------------------------------
 

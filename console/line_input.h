@@ -13,7 +13,7 @@ constexpr int input_line_capacity = 255;
 
 // Shows the prompt, reads a line, and returns its first number stored in
 // single precision (0 when the line holds none).
-float input_number(std::string_view prompt, CallSite site = CallSite::current());
+float input_number(std::string_view prompt, CallSite site);
 
 // ---- the steps of input_number ---------------------------------------------
 

@@ -11,7 +11,7 @@
 namespace {
 
 uint16_t pending_numeric_error;
-uint32_t current_call_line;
+uint32_t current_call_site;
 
 // Set by the keyboard hook at any moment, read and cleared by check_break.
 std::atomic<uint8_t> break_pending;
@@ -29,12 +29,9 @@ void keyboard_hook() {
 
 }  // namespace
 
-void enter_service(CallSite site) { current_call_line = site.line(); }
+void enter_service(CallSite site) { current_call_site = site.number; }
 
-void end_program(CallSite site) {
-    enter_service(site);
-    finish();
-}
+void end_program() { finish(); }
 
 void record_numeric_error(uint16_t error_number) {
     if (pending_numeric_error == 0) pending_numeric_error = error_number;
@@ -72,7 +69,7 @@ std::string number_text(int32_t n) {
 void raise_error(uint16_t error_number) {
     uint16_t reported = pending_numeric_error != 0 ? pending_numeric_error : error_number;
     pending_numeric_error = 0;
-    int32_t program_counter = static_cast<int32_t>(current_call_line);
+    int32_t program_counter = static_cast<int32_t>(current_call_site);
     wait_tones_done();
     screen_set_attribute(7);
     write_screen_text("\r");

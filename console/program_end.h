@@ -7,20 +7,20 @@
 #include <cstdint>
 #include <string>
 
-// Where the menu program called a run-time service.  Every service the menu
-// program calls takes one as its last argument, filled in by the compiler
-// (the builtin in a default argument gives the caller's line); the error
-// report names the failing call by it.
+// Where the program called a run-time service that can fail: the error
+// report names the failing call by this number.  Every such service takes
+// one as its last argument, and the program passes a constant of its own
+// for each call (app/call_sites.h), so that no edit of the program's text
+// moves a number that users have seen.  The services that cannot fail take
+// none.
 struct CallSite {
-    uint32_t line_number;
-    static constexpr CallSite current(uint32_t line = __builtin_LINE()) { return {line}; }
-    constexpr uint32_t line() const { return line_number; }
+    uint32_t number;
 };
 
-[[noreturn]] void end_program(CallSite site = CallSite::current());
+[[noreturn]] void end_program();
 
-// Each service the menu program calls records its call site on entry, as the
-// return address on the stack would be.
+// Each service that can fail records its call site on entry, as the return
+// address on the stack would be.
 void enter_service(CallSite site);
 
 // Writes the error report for the current call site and ends the program.

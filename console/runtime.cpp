@@ -32,8 +32,7 @@ void runtime_main(void (*program)()) {
     end_program();
 }
 
-void begin_program(CallSite site) {
-    enter_service(site);
+void begin_program() {
     check_break();
     tones_halt();
     forget_numeric_errors();

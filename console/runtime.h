@@ -9,5 +9,5 @@
 // program, and ends the process (exit code 0) however it ends.
 [[noreturn]] void runtime_main(void (*program)());
 
-void begin_program(CallSite site = CallSite::current());
-void check_numeric_error(CallSite site = CallSite::current());
+void begin_program();
+void check_numeric_error(CallSite site);

@@ -25,10 +25,7 @@ void printer_break() {
 
 }  // namespace
 
-void clear_screen(CallSite site) {
-    enter_service(site);
-    screen_clear();
-}
+void clear_screen() { screen_clear(); }
 
 void move_cursor(int16_t row, int16_t column, CallSite site) {
     enter_service(site);
@@ -37,8 +34,7 @@ void move_cursor(int16_t row, int16_t column, CallSite site) {
     screen_set_cursor(row, column);
 }
 
-void screen_print_string(std::string_view text, CallSite site) {
-    enter_service(site);
+void screen_print_string(std::string_view text) {
     check_break();
     long length = static_cast<long>(text.size());
     int width = screen_columns();
@@ -46,10 +42,7 @@ void screen_print_string(std::string_view text, CallSite site) {
     write_screen_text(text);
 }
 
-void screen_new_line(CallSite site) {
-    enter_service(site);
-    write_screen_text("\r");
-}
+void screen_new_line() { write_screen_text("\r"); }
 
 void printer_print_string(std::string_view text, CallSite site) {
     enter_service(site);

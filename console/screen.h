@@ -10,12 +10,12 @@
 #include "console/program_end.h"
 #include "console/screen_model.h"
 
-void clear_screen(CallSite site = CallSite::current());
-void move_cursor(int16_t row, int16_t column, CallSite site = CallSite::current());  // or keep_current
-void screen_print_string(std::string_view text, CallSite site = CallSite::current());
-void screen_new_line(CallSite site = CallSite::current());
-void printer_print_string(std::string_view text, CallSite site = CallSite::current());
-void printer_new_line(CallSite site = CallSite::current());
+void clear_screen();
+void move_cursor(int16_t row, int16_t column, CallSite site);  // or keep_current
+void screen_print_string(std::string_view text);
+void screen_new_line();
+void printer_print_string(std::string_view text, CallSite site);
+void printer_new_line(CallSite site);
 
 void printer_channel_reset();  // at start-up: every printer at column 0
 uint16_t printer_column(int printer);

@@ -40,16 +40,14 @@ void pause_begin(extended seconds, CallSite site) {
     pause_count = static_cast<uint32_t>(std::nearbyint(seconds * clock_ticks_per_second));
 }
 
-bool pause_poll(CallSite site) {
-    enter_service(site);
+bool pause_poll() {
     if (pause_count == 0) return true;
     uint16_t start = static_cast<uint16_t>(machine::clock_ticks());
     while (static_cast<uint16_t>(machine::clock_ticks()) == start) machine::clock_wait_tick();
     return --pause_count == 0;
 }
 
-std::string date_text(CallSite site) {
-    enter_service(site);
+std::string date_text() {
     machine::DosDate d = machine::dos_date();
     auto two = [](int n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; };
     return two(d.month) + "-" + two(d.day) + "-" + two(d.year < 2000 ? 19 : 20) + two(d.year % 100);

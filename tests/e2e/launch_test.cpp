@@ -249,9 +249,7 @@ class LaunchFails : public Launching, public testing::WithParamInterface<Failure
 // nothing ran.
 TEST_P(LaunchFails, EndsWithTheReportOfTheLaunch) {
     const FailureCase& c = GetParam();
-    int call_site = menu_steps::call_line("run_command(entry.batch_file);");
-    ASSERT_GT(call_site, 0) << "no launch call in app/station_menu.cpp";
-    const std::string report = menu_steps::error_report(c.error, call_site);
+    const std::string report = menu_steps::error_report(c.error, call_site::launch_state);
 
     // An interpreter that would log its run, without execute permission.
     e2e::write_file(dir.file("not-executable"), e2e::read_file(comspec));

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/call_sites.h"
 #include "harness.h"
 #include "tests/screen_texts.h"
 
@@ -64,20 +64,10 @@ inline testing::AssertionResult choose(e2e::Session& s, const std::string& line)
     return testing::AssertionSuccess();
 }
 
-// The line of app/station_menu.cpp holding `call`: the number the error
-// report gives that call site.  -1 when no line holds it.
-inline int call_line(std::string_view call) {
-    std::ifstream source(e2e::source_path("app/station_menu.cpp"));
-    std::string line;
-    for (int n = 1; std::getline(source, line); ++n)
-        if (line.find(call) != std::string::npos) return n;
-    return -1;
-}
-
 // The error report as the program writes it: each number with its sign
 // place and one trailing space.
-inline std::string error_report(int number, int call_site) {
-    return "Error " + std::to_string(number) + "  at pgm-ctr: " + std::to_string(call_site) + " ";
+inline std::string error_report(int number, CallSite site) {
+    return "Error " + std::to_string(number) + "  at pgm-ctr: " + std::to_string(site.number) + " ";
 }
 
 // The five lines choice 52 prints before the lists, dated MM-DD-YYYY.

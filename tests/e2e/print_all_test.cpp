@@ -121,9 +121,7 @@ TEST_P(PrintAllFault, EndsWithTheReportBeforePrintallRuns) {
     if (!c.printer)
         for (const char* device : {"/dev/usb/lp0", "/dev/lp0"})
             if (std::filesystem::exists(device)) GTEST_SKIP() << device << " exists: an unset printer would be it";
-    int call_site = menu_steps::call_line("printer_print_string(print_all_title);");
-    ASSERT_GT(call_site, 0) << "no header call in app/station_menu.cpp";
-    const std::string report = menu_steps::error_report(c.error, call_site);
+    const std::string report = menu_steps::error_report(c.error, call_site::print_all_title);
 
     mkfifo(dir.file("fifo").c_str(), 0644);
     e2e::Launch launch = menu(c.printer ? c.printer : "");
@@ -165,9 +163,7 @@ struct GoneCase {
 class PrintCommandGone : public PrintAll, public testing::WithParamInterface<GoneCase> {};
 
 TEST_P(PrintCommandGone, NeitherEndsTheProgramNorHangs) {
-    int call_site = menu_steps::call_line("printer_print_string(print_all_title);");
-    ASSERT_GT(call_site, 0) << "no header call in app/station_menu.cpp";
-    const std::string report = menu_steps::trimmed(menu_steps::error_report(57, call_site));
+    const std::string report = menu_steps::trimmed(menu_steps::error_report(57, call_site::print_all_title));
     Session s(menu(GetParam().printer));
     ASSERT_NO_FATAL_FAILURE(confirm(s));
     ASSERT_TRUE(s.wait_until([&] { return s.ended() || menu_steps::prompt_shown(s); },

@@ -2,10 +2,10 @@
 // the line editor's echo, the error report, and the ways it ends early.
 
 #include <csignal>
-#include <fstream>
 #include <memory>
 #include <regex>
 
+#include "app/call_sites.h"
 #include "harness.h"
 #include "tests/screen_texts.h"
 
@@ -50,14 +50,6 @@ testing::AssertionResult intro_shown(const std::vector<std::string>& screen) {
 // The menu with `typed` after its prompt.
 testing::AssertionResult menu_shown(const std::vector<std::string>& screen, const std::string& typed = "") {
     return same_rows(screen, screen_texts::menu_screen(typed));
-}
-
-int intro_prompt_call_line() {
-    std::ifstream source(e2e::source_path("app/station_menu.cpp"));
-    std::string line;
-    for (int n = 1; std::getline(source, line); ++n)
-        if (line.find("input_number(intro_prompt)") != std::string::npos) return n;
-    return -1;
 }
 
 class Spine : public testing::Test {
@@ -198,9 +190,7 @@ TEST_F(Spine, CtrlCIsTypedNotABreak) {
 // A number beyond single precision at the intro ends the program with the
 // error report on a new line below the prompt.
 TEST_F(Spine, OverflowAtTheIntroEndsWithErrorSix) {
-    int line = intro_prompt_call_line();
-    ASSERT_GT(line, 0) << "no intro prompt call in app/station_menu.cpp";
-    const std::string report = "Error 6  at pgm-ctr: " + std::to_string(line) + " ";
+    const std::string report = "Error 6  at pgm-ctr: " + std::to_string(call_site::intro_prompt.number) + " ";
 
     start();
     ASSERT_TRUE(at_intro_prompt());

@@ -91,8 +91,8 @@ TEST_F(Command, LaunchHandsTheMachineOverAndTakesItBack) {
     uint32_t memory_after = 0;
     run_program([&] {
         clear_screen();
-        move_cursor(24, 1);
-        run_command("ala-tv.bat");
+        move_cursor(24, 1, here());
+        run_command("ala-tv.bat", here());
         hook_after = sim::break_hook_installed();
         fpu_after = sim::fpu_control();
         cursor_after = sim::cursor_shown();
@@ -122,8 +122,8 @@ TEST_F(Command, OutputGoesOnWhereItWouldHaveGone) {
     });
     run_program([] {
         clear_screen();
-        move_cursor(5, 7);
-        run_command("x.bat");
+        move_cursor(5, 7, here());
+        run_command("x.bat", here());
         screen_print_string("next");
     });
     EXPECT_EQ(sim::row_trimmed(1), "the command wrote this");
@@ -137,7 +137,7 @@ TEST_F(Command, BreakDuringTheCommandDoesNotReachTheProgram) {
     });
     bool went_on = false;
     run_program([&] {
-        run_command("x.bat");
+        run_command("x.bat", here());
         screen_print_string("still here");
         went_on = true;
     });
@@ -152,7 +152,7 @@ TEST_F(Command, NoComspecIsError5AndNothingRuns) {
         run_program([&] {
             clear_screen();
             line = __LINE__ + 1;
-            run_command("ala-tv.bat");
+            run_command("ala-tv.bat", here());
         });
         EXPECT_TRUE(sim::launches().empty());
         EXPECT_EQ(sim::row_text(2).substr(0, report_text(5, line).size()), report_text(5, line));
@@ -174,7 +174,7 @@ TEST_P(LaunchFailure, DosErrorsMapToErrorNumbers) {
     bool hook_at_report = false;
     run_program([&] {
         clear_screen();
-        run_command("x.bat");
+        run_command("x.bat", here());
     });
     hook_at_report = sim::break_hook_installed();
     ASSERT_NE(report_row(), 0);
@@ -210,7 +210,7 @@ TEST_F(Command, DeviceErrorWinsEvenWhenDosReportsSuccess) {
         });
         run_program([] {
             clear_screen();
-            run_command("x.bat");
+            run_command("x.bat", here());
         });
         ASSERT_NE(report_row(), 0) << dos_ok;
         EXPECT_EQ(sim::row_text(report_row()).substr(0, 9), "Error 27 ") << dos_ok;
@@ -220,7 +220,7 @@ TEST_F(Command, DeviceErrorWinsEvenWhenDosReportsSuccess) {
 TEST_F(Command, DeviceErrorOutsideALaunchIsNotRecorded) {
     run_program([] {
         sim::device_error(2);
-        run_command("x.bat");
+        run_command("x.bat", here());
     });
     EXPECT_EQ(report_row(), 0);
 }
@@ -228,9 +228,9 @@ TEST_F(Command, DeviceErrorOutsideALaunchIsNotRecorded) {
 TEST_F(Command, TonesQueuedFirstAreHeardThenTheQueueIsEmpty) {
     uint16_t waiting_after = 99;
     run_program([&] {
-        play_tone(440, 1);
-        play_tone(880, 1);
-        run_command("x.bat");
+        play_tone(440, 1, here());
+        play_tone(880, 1, here());
+        run_command("x.bat", here());
         waiting_after = tones_waiting();
     });
     EXPECT_EQ(sim::speaker().size(), 3u);
@@ -240,8 +240,8 @@ TEST_F(Command, TonesQueuedFirstAreHeardThenTheQueueIsEmpty) {
 
 TEST_F(Command, SameCommandTwiceRunsTwice) {
     run_program([] {
-        run_command("dc-tv.bat");
-        run_command("dc-tv.bat");
+        run_command("dc-tv.bat", here());
+        run_command("dc-tv.bat", here());
     });
     ASSERT_EQ(sim::launches().size(), 2u);
     EXPECT_EQ(sim::launches()[0].tail, sim::launches()[1].tail);

@@ -41,7 +41,7 @@ TEST_P(Editing, LineAndScreen) {
     std::string line;
     run_program([&] {
         clear_screen();
-        move_cursor(10, 1);
+        move_cursor(10, 1, here());
         read_input_line("> ", false, false);
         line = std::string(input_line());
     });
@@ -70,14 +70,14 @@ TEST_F(LineInput, CursorIsShownOnlyWhileALineIsTyped) {
     sim::type("5\r");
     run_program([&] {
         before = sim::cursor_shown();
-        input_number("? ");
+        input_number("? ", here());
         after = sim::cursor_shown();
     });
     EXPECT_FALSE(before);
     EXPECT_FALSE(after);
 
     sim::reset();
-    Outcome o = run_program([] { input_number("waiting "); });
+    Outcome o = run_program([] { input_number("waiting ", here()); });
     ASSERT_EQ(o.ending, Ending::idle);  // stopped while waiting for a key
     EXPECT_TRUE(sim::cursor_shown());
     EXPECT_EQ(sim::cursor_column(), 9);
@@ -87,7 +87,7 @@ TEST_F(LineInput, PromptIsNotMovedToAFreshRowAndTypingFollowsIt) {
     sim::type("x\r");
     run_program([] {
         clear_screen();
-        move_cursor(24, 1);
+        move_cursor(24, 1, here());
         read_input_line("                                PRESS ENTER TO START ", false, false);
         EXPECT_EQ(screen_cursor_row(), 24);  // the new line scrolled the window
         EXPECT_EQ(screen_cursor_column(), 1);
@@ -116,7 +116,7 @@ TEST_F(LineInput, BackspaceAfterTheLastColumnGoesBackUpARow) {
     bool checked = false;
     run_program([&] {
         clear_screen();
-        move_cursor(5, 79);
+        move_cursor(5, 79, here());
         sim::type("\r");
         read_input_line("", false, true);
         EXPECT_EQ(screen_cursor_row(), 5);
@@ -131,7 +131,7 @@ TEST_F(LineInput, TypingIntoTheLastCellOfTheWindowScrollsOnlyAtTheNextKey) {
     run_program([] {
         clear_screen();
         sim::set_cells(1, "top");
-        move_cursor(24, 80);
+        move_cursor(24, 80, here());
         sim::type("a\r");
         read_input_line("", false, true);
         EXPECT_EQ(sim::row_trimmed(1), "top");  // not scrolled yet
@@ -149,7 +149,7 @@ TEST_F(LineInput, BackspaceWithAScrollPendingScrollsThenErasesOneRowHigher) {
     run_program([] {
         clear_screen();
         sim::set_cells(1, "top");
-        move_cursor(24, 80);
+        move_cursor(24, 80, here());
         sim::type("a");
         press({bs, enter_key});
         read_input_line("", false, true);
@@ -174,7 +174,7 @@ TEST_F(LineInput, TextEndingInTheLastColumnLeavesAnEmptyRowAfterEnter) {
     sim::type(std::string(70, 'z') + "\r");
     run_program([] {
         clear_screen();
-        move_cursor(3, 1);
+        move_cursor(3, 1, here());
         read_input_line("0123456789", false, false);
         EXPECT_EQ(screen_cursor_row(), 5);
         EXPECT_EQ(screen_cursor_column(), 1);
@@ -194,7 +194,7 @@ TEST_P(ControlCodesInLine, StayInTheLine) {
     for (Key k : GetParam().keys) sim::press(k.code, k.scan);
     sim::press(enter, 0x1C);
     float got = -1;
-    run_program([&] { got = input_number(""); });
+    run_program([&] { got = input_number("", here()); });
     EXPECT_EQ(got, GetParam().value);
 }
 
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControlCodesInLine,
 TEST_F(LineInput, FormFeedTypedClearsTheScreen) {
     sim::set_cells(2, "old");
     sim::type("5\x0c\r");
-    run_program([] { input_number(""); });
+    run_program([] { input_number("", here()); });
     EXPECT_EQ(sim::row_trimmed(2), "");
 }
 
@@ -216,8 +216,8 @@ TEST_F(LineInput, KeysTypedBeforeThePromptAreTakenInOrder) {
     sim::type("12\r34\r");
     float first = 0, second = 0;
     run_program([&] {
-        first = input_number("");
-        second = input_number("");
+        first = input_number("", here());
+        second = input_number("", here());
     });
     EXPECT_EQ(first, 12);
     EXPECT_EQ(second, 34);
@@ -229,7 +229,7 @@ TEST_F(LineInput, BreakWhileWaitingEndsAtOnceAndDropsTheKeys) {
     sim::type_at(sim::seconds(2), "\r");
     bool returned = false;
     Outcome o = run_program([&] {
-        input_number("");
+        input_number("", here());
         returned = true;
     });
     EXPECT_EQ(o.ending, Ending::ended);
@@ -241,7 +241,7 @@ TEST_F(LineInput, BreakWhileWaitingEndsAtOnceAndDropsTheKeys) {
 TEST_F(LineInput, BreakPendingBeforeTheInputEndsAfterThePrompt) {
     run_program([] {
         sim::press_break();
-        input_number("shown ");
+        input_number("shown ", here());
     });
     EXPECT_EQ(sim::row_trimmed(1), "shown");
 }

@@ -22,7 +22,7 @@ float value_of_line(const std::string& typed, bool* ended_with_error = nullptr) 
     sim::reset();
     sim::type(typed + "\r");
     float got = -999;
-    run_program([&] { got = input_number(""); });
+    run_program([&] { got = input_number("", here()); });
     bool error = report_row() != 0;
     if (ended_with_error) *ended_with_error = error;
     return error ? error_6 : got;
@@ -74,7 +74,7 @@ TEST(TypedLine, OverflowReportNamesTheInputCall) {
     int line = 0;
     Outcome o = run_program([&] {
         line = __LINE__ + 1;
-        input_number("PROMPT ");
+        input_number("PROMPT ", here());
     });
     EXPECT_EQ(o.exit_code, 0);
     // The prompt and the echo on row 1, the report on a new line.

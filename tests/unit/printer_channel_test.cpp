@@ -15,18 +15,18 @@ protected:
 TEST_F(PrinterChannel, HeaderLinesGoOutByteForByte) {
     std::vector<uint16_t> columns;
     run_program([&] {
-        printer_print_string(chars(60, 'T'));
+        printer_print_string(chars(60, 'T'), here());
         columns.push_back(printer_column(0));
-        printer_new_line();
+        printer_new_line(here());
         columns.push_back(printer_column(0));
-        printer_new_line();
-        printer_print_string(chars(37, ' '));
+        printer_new_line(here());
+        printer_print_string(chars(37, ' '), here());
         columns.push_back(printer_column(0));
-        printer_print_string("03-05-1999");
+        printer_print_string("03-05-1999", here());
         columns.push_back(printer_column(0));
-        printer_new_line();
-        printer_new_line();
-        printer_new_line();
+        printer_new_line(here());
+        printer_new_line(here());
+        printer_new_line(here());
         columns.push_back(printer_column(0));
     });
     EXPECT_EQ(sim::printed_text(), chars(60, 'T') + "\r\n\r\n" + chars(37, ' ') + "03-05-1999\r\n\r\n\r\n");
@@ -35,24 +35,24 @@ TEST_F(PrinterChannel, HeaderLinesGoOutByteForByte) {
 
 TEST_F(PrinterChannel, EightyBytesBreakTheLineByThemselves) {
     run_program([] {
-        printer_print_string(chars(80));
-        printer_new_line();
+        printer_print_string(chars(80), here());
+        printer_new_line(here());
     });
     EXPECT_EQ(sim::printed_text(), chars(80) + "\r\n\r\n");
 }
 
 TEST_F(PrinterChannel, TextThatDoesNotFitStartsANewLine) {
     run_program([] {
-        printer_print_string(chars(40, 'a'));
-        printer_print_string(chars(50, 'b'));
-        printer_print_string(chars(81, 'c'));  // longer than a line: no break first
+        printer_print_string(chars(40, 'a'), here());
+        printer_print_string(chars(50, 'b'), here());
+        printer_print_string(chars(81, 'c'), here());  // longer than a line: no break first
     });
     EXPECT_EQ(sim::printed_text(), chars(40, 'a') + "\r\n" + chars(50, 'b') + chars(30, 'c') + "\r\n" + chars(51, 'c'));
     EXPECT_EQ(printer_column(0), 51);
 }
 
 TEST_F(PrinterChannel, ControlCodesAreNotInterpreted) {
-    run_program([] { printer_print_string("a\r\n\x0c\tb"); });
+    run_program([] { printer_print_string("a\r\n\x0c\tb", here()); });
     EXPECT_EQ(sim::printed_text(), "a\r\n\x0c\tb");
     EXPECT_EQ(printer_column(0), 6);  // each byte one column
 }
@@ -72,7 +72,7 @@ TEST_P(PrinterStatus, BitsGiveErrorsInOrderOfPrecedence) {
     run_program([&] {
         clear_screen();
         line = __LINE__ + 1;
-        printer_print_string("header");
+        printer_print_string("header", here());
         returned = true;
     });
     if (GetParam().error == 0) {
@@ -97,9 +97,9 @@ TEST_F(PrinterChannel, NewLineFailureIsReported) {
     sim::set_printer_status(0, 0x08, 3, 1);  // the line feed
     int line = 0;
     run_program([&] {
-        printer_print_string("ab");
+        printer_print_string("ab", here());
         line = __LINE__ + 1;
-        printer_new_line();
+        printer_new_line(here());
     });
     EXPECT_EQ(sim::printer_offers(), 4u);
     EXPECT_NE(report_row(), 0);
@@ -111,8 +111,8 @@ TEST_F(PrinterChannel, FailedFitBreakIsNotActedOn) {
     sim::set_printer_status(0, 0x01, 40, 2);
     bool returned = false;
     run_program([&] {
-        printer_print_string(chars(40, 'a'));
-        printer_print_string(chars(50, 'b'));
+        printer_print_string(chars(40, 'a'), here());
+        printer_print_string(chars(50, 'b'), here());
         returned = true;
     });
     EXPECT_TRUE(returned);
@@ -125,9 +125,9 @@ TEST_F(PrinterChannel, FailedFitBreakThenFailingTextReportsAtTheFirstByte) {
     int line = 0;
     run_program([&] {
         clear_screen();
-        printer_print_string(chars(40, 'a'));
+        printer_print_string(chars(40, 'a'), here());
         line = __LINE__ + 1;
-        printer_print_string(chars(50, 'b'));
+        printer_print_string(chars(50, 'b'), here());
     });
     EXPECT_EQ(sim::printer_offers(), 43u);  // CR, LF, the first text byte
     EXPECT_EQ(sim::row_text(2).substr(0, report_text(27, line).size()), report_text(27, line));
@@ -136,8 +136,8 @@ TEST_F(PrinterChannel, FailedFitBreakThenFailingTextReportsAtTheFirstByte) {
 TEST_F(PrinterChannel, PendingBreakEndsBeforeAnyByte) {
     Outcome o = run_program([] {
         sim::press_break();
-        printer_new_line();  // does not look at the break
-        printer_print_string("never");
+        printer_new_line(here());  // does not look at the break
+        printer_print_string("never", here());
     });
     EXPECT_EQ(o.exit_code, 0);
     EXPECT_EQ(sim::printed_text(), "\r\n");
@@ -145,7 +145,7 @@ TEST_F(PrinterChannel, PendingBreakEndsBeforeAnyByte) {
 }
 
 TEST_F(PrinterChannel, OnlyTheFirstPrinterIsUsed) {
-    run_program([] { printer_print_string("x"); });
+    run_program([] { printer_print_string("x", here()); });
     EXPECT_EQ(sim::printed_text(0), "x");
     EXPECT_EQ(sim::printed_text(1), "");
     EXPECT_EQ(sim::printed_text(2), "");

@@ -64,10 +64,10 @@ TEST_F(Runtime, ReportStartsOnANewLineWhateverTheColumn) {
         int line = 0;
         run_program([&] {
             clear_screen();
-            move_cursor(5, static_cast<int16_t>(column));
+            move_cursor(5, static_cast<int16_t>(column), here());
             screen_print_string("x");
             line = __LINE__ + 1;
-            move_cursor(99, 1);
+            move_cursor(99, 1, here());
         });
         EXPECT_EQ(sim::row_trimmed(6), report_text(5, line).substr(0, report_text(5, line).size() - 1)) << column;
         EXPECT_EQ(sim::row_text(6).substr(0, report_text(5, line).size()), report_text(5, line));
@@ -79,8 +79,8 @@ TEST_F(Runtime, ReportOnTheLastRowScrollsTheWindow) {
     run_program([] {
         clear_screen();
         sim::set_cells(1, "first");
-        move_cursor(24, 10);
-        move_cursor(0, 0);
+        move_cursor(24, 10, here());
+        move_cursor(0, 0, here());
     });
     EXPECT_EQ(report_row(), 24);
     EXPECT_EQ(sim::row_trimmed(1), "");  // "first" scrolled off
@@ -90,7 +90,7 @@ TEST_F(Runtime, EndPutsTheCursorBackShownInTheStartupShape) {
     sim::set_cursor(3, 3);
     run_program([] {
         clear_screen();
-        move_cursor(7, 12);
+        move_cursor(7, 12, here());
         end_program();
     });
     EXPECT_TRUE(sim::cursor_shown());
@@ -115,11 +115,11 @@ TEST_F(Runtime, BeginProgramEndsOnAPendingBreak) {
 TEST_F(Runtime, BeginProgramHaltsTonesAndClearsErrors) {
     bool returned = false;
     run_program([&] {
-        play_tone(500, 100);
+        play_tone(500, 100, here());
         record_numeric_error(6);
         begin_program();
         EXPECT_FALSE(tones_playing());
-        check_numeric_error();  // nothing pending any more
+        check_numeric_error(here());  // nothing pending any more
         returned = true;
     });
     EXPECT_TRUE(returned);
@@ -146,7 +146,7 @@ TEST_P(NumericFault, RecordedThenReportedAtTheNextCheck) {
         record_numeric_faults(c.step);
         screen_print_string("not yet");  // not reported where it happened
         line = __LINE__ + 1;
-        check_numeric_error();
+        check_numeric_error(here());
         went_on = true;
     });
     if (c.error == 0) {
@@ -177,7 +177,7 @@ TEST_F(Runtime, FirstNumericFaultWinsAndBeatsTheStepError) {
         record_numeric_faults(NumericStep::division);
         sim::inject_fpu_faults(machine::fpu_overflow);
         record_numeric_faults(NumericStep::arithmetic);
-        move_cursor(0, 1);  // step error 5
+        move_cursor(0, 1, here());  // step error 5
     });
     EXPECT_EQ(sim::row_text(2).substr(0, 9), "Error 11 ");
 }
@@ -190,8 +190,8 @@ TEST_F(Runtime, FaultsMaskedDuringALaunchAreNotRecorded) {
     });
     bool went_on = false;
     run_program([&] {
-        run_command("x.bat");
-        check_numeric_error();
+        run_command("x.bat", here());
+        check_numeric_error(here());
         went_on = true;
     });
     EXPECT_TRUE(went_on);
@@ -200,8 +200,8 @@ TEST_F(Runtime, FaultsMaskedDuringALaunchAreNotRecorded) {
 TEST_F(Runtime, ReportIsWrittenAfterTheQueuedTones) {
     run_program([] {
         clear_screen();
-        for (int16_t f : {200, 75, 200, 50, 250, 50}) play_tone(f, 2);
-        move_cursor(26, 1);
+        for (int16_t f : {200, 75, 200, 50, 250, 50}) play_tone(f, 2, here());
+        move_cursor(26, 1, here());
     });
     ASSERT_EQ(sim::speaker().size(), 7u);  // all six heard, then silence
     EXPECT_EQ(sim::speaker()[6].time, sim::fast_tick + 384 * sim::fast_tick);

@@ -31,7 +31,7 @@ TEST_F(Screen, StartsAtTheCursorThePreviousProgramLeftWithItHidden) {
 TEST_F(Screen, ClearLeavesEveryRowBlankInAttribute7AndCursorHome) {
     for (int r = 1; r <= 25; ++r) sim::set_cells(r, chars(80, '#'));
     run_program([] {
-        move_cursor(10, 10);
+        move_cursor(10, 10, here());
         clear_screen();
         EXPECT_EQ(screen_cursor_row(), 1);
         EXPECT_EQ(screen_cursor_column(), 1);
@@ -58,7 +58,7 @@ TEST_P(PrintFit, FitTestAndWrap) {
     sim::reset();
     run_program([&] {
         clear_screen();
-        move_cursor(5, static_cast<int16_t>(c.start_column));
+        move_cursor(5, static_cast<int16_t>(c.start_column), here());
         screen_print_string(chars(c.length));
         if (c.new_line_after) screen_new_line();
         EXPECT_EQ(screen_cursor_row(), c.end_row);
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Screen, TooLongTextFillsTheRowThenGoesOn) {
     run_program([] {
         clear_screen();
-        move_cursor(5, 70);
+        move_cursor(5, 70, here());
         screen_print_string(chars(81));
     });
     EXPECT_EQ(sim::row_text(5).substr(69), chars(11));
@@ -100,7 +100,7 @@ TEST_F(Screen, TextEndingInRow24Column80LeavesTheScrollPending) {
     run_program([] {
         clear_screen();
         sim::set_cells(1, "top");
-        move_cursor(24, 1);
+        move_cursor(24, 1, here());
         screen_print_string(chars(80));
         EXPECT_EQ(screen_cursor_column(), 0);
     });
@@ -112,9 +112,9 @@ TEST_F(Screen, PendingScrollIsCancelledByClearOrMove) {
     run_program([] {
         clear_screen();
         sim::set_cells(1, "top");
-        move_cursor(24, 1);
+        move_cursor(24, 1, here());
         screen_print_string(chars(80));
-        move_cursor(3, 1);
+        move_cursor(3, 1, here());
         screen_print_string("after");
     });
     EXPECT_EQ(sim::row_trimmed(1), "top");
@@ -125,7 +125,7 @@ TEST_F(Screen, PendingScrollIsCancelledByClearOrMove) {
 TEST_F(Screen, NewLineAfterPendingScrollScrollsTwice) {
     run_program([] {
         clear_screen();
-        move_cursor(24, 1);
+        move_cursor(24, 1, here());
         screen_print_string(chars(80));
         screen_new_line();
         EXPECT_EQ(screen_cursor_row(), 24);
@@ -139,7 +139,7 @@ TEST_F(Screen, NewLineAfterPendingScrollScrollsTwice) {
 TEST_F(Screen, EmptyTextKeepsAPendingScrollPending) {
     run_program([] {
         clear_screen();
-        move_cursor(24, 1);
+        move_cursor(24, 1, here());
         screen_print_string(chars(80));
         screen_print_string("");
         EXPECT_EQ(screen_cursor_column(), 0);
@@ -155,7 +155,7 @@ TEST_F(Screen, NewLineOnRow24ScrollsTheWindowButNotRow25) {
     run_program([] {
         clear_screen();
         for (int r = 1; r <= 25; ++r) sim::set_cells(r, "row " + std::to_string(r));
-        move_cursor(24, 7);
+        move_cursor(24, 7, here());
         screen_new_line();
         EXPECT_EQ(screen_cursor_row(), 24);
         EXPECT_EQ(screen_cursor_column(), 1);
@@ -170,7 +170,7 @@ TEST_F(Screen, TextFromRow25ScrollsTheWindowAndKeepsRow25) {
     run_program([] {
         clear_screen();
         sim::set_cells(2, "second");
-        move_cursor(25, 1);
+        move_cursor(25, 1, here());
         screen_print_string(chars(100));
         EXPECT_EQ(screen_cursor_row(), 24);
         EXPECT_EQ(screen_cursor_column(), 21);
@@ -183,7 +183,7 @@ TEST_F(Screen, TextFromRow25ScrollsTheWindowAndKeepsRow25) {
 TEST_F(Screen, CarriageReturnAndLineFeedEachStartALine) {
     run_program([] {
         clear_screen();
-        move_cursor(4, 30);
+        move_cursor(4, 30, here());
         screen_print_string("a\r\nb");
         EXPECT_EQ(screen_cursor_row(), 6);
         EXPECT_EQ(screen_cursor_column(), 2);
@@ -193,11 +193,11 @@ TEST_F(Screen, CarriageReturnAndLineFeedEachStartALine) {
 
 TEST_F(Screen, MoveCursorKeepsAnOmittedCoordinate) {
     run_program([] {
-        move_cursor(7, 33);
-        move_cursor(keep_current, 5);
+        move_cursor(7, 33, here());
+        move_cursor(keep_current, 5, here());
         EXPECT_EQ(screen_cursor_row(), 7);
         EXPECT_EQ(screen_cursor_column(), 5);
-        move_cursor(9, keep_current);
+        move_cursor(9, keep_current, here());
         EXPECT_EQ(screen_cursor_row(), 9);
         EXPECT_EQ(screen_cursor_column(), 5);
     });
@@ -210,9 +210,9 @@ TEST_P(MoveOutside, IsError5AndTheCursorStays) {
     int line = 0;
     Outcome o = run_program([&] {
         clear_screen();
-        move_cursor(5, 10);
+        move_cursor(5, 10, here());
         line = __LINE__ + 1;
-        move_cursor(static_cast<int16_t>(GetParam().first), static_cast<int16_t>(GetParam().second));
+        move_cursor(static_cast<int16_t>(GetParam().first), static_cast<int16_t>(GetParam().second), here());
         ADD_FAILURE() << "move_cursor returned";
     });
     EXPECT_EQ(o.exit_code, 0);
@@ -252,7 +252,7 @@ TEST_P(ControlCode, MovesTheCursor) {
     sim::reset();
     run_program([&] {
         clear_screen();
-        move_cursor(static_cast<int16_t>(c.row), static_cast<int16_t>(c.column));
+        move_cursor(static_cast<int16_t>(c.row), static_cast<int16_t>(c.column), here());
         write_screen_text(c.text);
         EXPECT_EQ(screen_cursor_row(), c.end_row);
         EXPECT_EQ(screen_cursor_column(), c.end_column);
@@ -285,7 +285,7 @@ TEST_F(Screen, TabWritesBlanksAndFormFeedClears) {
     run_program([] {
         clear_screen();
         sim::set_cells(3, chars(80, '#'));
-        move_cursor(3, 3);
+        move_cursor(3, 3, here());
         write_screen_text("\t");
         EXPECT_EQ(sim::row_text(3).substr(0, 10), "##      ##");
         write_screen_text("\x0c");
@@ -305,7 +305,7 @@ TEST_F(Screen, GlyphCodesAreStoredAsTheyAre) {
 TEST_F(Screen, BellQueuesTheBellToneAndLeavesTheCursor) {
     run_program([] {
         clear_screen();
-        move_cursor(3, 3);
+        move_cursor(3, 3, here());
         write_screen_text("\x07");
         EXPECT_EQ(screen_cursor_column(), 3);
         EXPECT_TRUE(tones_playing());
@@ -323,7 +323,7 @@ TEST_F(Screen, BreakEndsTheProgramAtTheNextPrintWithoutAReport) {
         screen_print_string("first");
         sim::type("123");
         sim::press_break();
-        move_cursor(5, 5);     // no break check here
+        move_cursor(5, 5, here());     // no break check here
         screen_new_line();     // nor here
         screen_print_string("second");
         printed_after = true;

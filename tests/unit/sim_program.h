@@ -35,6 +35,10 @@ inline Outcome run_program(std::function<void()> body) {
     }
 }
 
+// A call site of the test's own: the line of the call, which the tests that
+// look at an error report find with __LINE__.
+inline CallSite here(uint32_t line = __builtin_LINE()) { return {line}; }
+
 // The error report's text as the screen shows it: "Error", the number,
 // " at pgm-ctr:", the counter, each number with its sign place and a space.
 inline std::string report_text(int error, int counter) {

@@ -23,11 +23,11 @@ TEST_F(SoundClock, AlarmSoundsBackToBackWithinItsPause) {
     int polls = 0;
     run_program([&] {
         uint64_t t0 = sim::now();
-        for (int16_t f : pitches) play_tone(f, 2);
+        for (int16_t f : pitches) play_tone(f, 2, here());
         queued_at = sim::now();
         EXPECT_EQ(queued_at, t0);  // every call returned at once
         pause_start = sim::now();
-        pause_begin(2);
+        pause_begin(2, here());
         EXPECT_EQ(pause_ticks_left(), 36u);
         do ++polls;
         while (!pause_poll());
@@ -60,7 +60,7 @@ class Pitch : public ::testing::TestWithParam<PitchCase> {};
 
 TEST_P(Pitch, DivisorIsTheTimerClockOverTheFrequency) {
     sim::reset();
-    run_program([&] { play_tone(GetParam().frequency, 1); });
+    run_program([&] { play_tone(GetParam().frequency, 1, here()); });
     ASSERT_FALSE(sim::speaker().empty());
     EXPECT_EQ(sim::speaker()[0].divisor, GetParam().divisor);
 }
@@ -78,7 +78,7 @@ class ToneLength : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(ToneLength, RoundsHalfToEvenAndAtLeastOne) {
     sim::reset();
-    run_program([&] { play_tone(1000, GetParam().duration); });
+    run_program([&] { play_tone(1000, GetParam().duration, here()); });
     const auto& s = sim::speaker();
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ((s[1].time - s[0].time) / fast_tick, GetParam().fast_ticks);
@@ -104,9 +104,9 @@ TEST_P(ToneArguments, RangesAndErrors) {
     run_program([&] {
         clear_screen();
         line = __LINE__ + 1;
-        play_tone(GetParam().frequency, GetParam().duration);
+        play_tone(GetParam().frequency, GetParam().duration, here());
         waiting = tones_waiting();
-        check_numeric_error();
+        check_numeric_error(here());
         tones_reset();  // the long ones are not waited out
     });
     if (GetParam().error == 0) {
@@ -135,14 +135,14 @@ TEST_F(SoundClock, ZeroDurationHaltsAndTheWaitingTonesSoundFirstLater) {
     std::vector<sim::SpeakerChange> at_halt;
     uint16_t waiting_after_halt = 0;
     run_program([&] {
-        play_tone(100, 1);  // 11931
-        play_tone(200, 1);  // 5965
-        play_tone(300, 1);  // 3977
+        play_tone(100, 1, here());  // 11931
+        play_tone(200, 1, here());  // 5965
+        play_tone(300, 1, here());  // 3977
         sim::run_until(10 * fast_tick);  // the first tone sounds
-        play_tone(0, 0);
+        play_tone(0, 0, here());
         at_halt = sim::speaker();
         waiting_after_halt = tones_waiting();
-        play_tone(400, 1);  // 2982
+        play_tone(400, 1, here());  // 2982
     });
     ASSERT_EQ(at_halt.size(), 2u);
     EXPECT_EQ(at_halt[1].divisor, 0);  // silenced at once
@@ -159,12 +159,12 @@ TEST_F(SoundClock, ZeroDurationHaltsAndTheWaitingTonesSoundFirstLater) {
 TEST_F(SoundClock, FullQueueMakesTheCallerWaitForThePlayerToTakeAnEntry) {
     uint64_t returned_at = 0;
     run_program([&] {
-        play_tone(1000, 10);  // taken at the first fast tick, 320 fast ticks long
+        play_tone(1000, 10, here());  // taken at the first fast tick, 320 fast ticks long
         machine::cpu_halt();
-        for (int i = 0; i < 32; ++i) play_tone(1000, 1);
+        for (int i = 0; i < 32; ++i) play_tone(1000, 1, here());
         EXPECT_EQ(tones_waiting(), 32u);
         EXPECT_EQ(sim::now(), fast_tick);
-        play_tone(1000, 1);
+        play_tone(1000, 1, here());
         returned_at = sim::now();
         EXPECT_EQ(tones_waiting(), 32u);
         tones_reset();
@@ -174,9 +174,9 @@ TEST_F(SoundClock, FullQueueMakesTheCallerWaitForThePlayerToTakeAnEntry) {
 
 TEST_F(SoundClock, FullQueueLeftHaltedStartsAgainInsteadOfWaitingForEver) {
     Outcome o = run_program([] {
-        for (int i = 0; i < 32; ++i) play_tone(1000, 1);
-        play_tone(1000, 0);
-        play_tone(1000, 1);
+        for (int i = 0; i < 32; ++i) play_tone(1000, 1, here());
+        play_tone(1000, 0, here());
+        play_tone(1000, 1, here());
         EXPECT_EQ(tones_waiting(), 32u);
     });
     EXPECT_EQ(o.ending, Ending::ended);
@@ -198,7 +198,7 @@ TEST_P(Pause, CountsClockTickBoundaries) {
         sim::type_at(sim::seconds(0.5), "12345");  // keys don't shorten it
         start = clock_tick / 3;
         sim::run_until(start);
-        pause_begin(GetParam().seconds);
+        pause_begin(GetParam().seconds, here());
         set = pause_ticks_left();
         do ++polls;
         while (!pause_poll());
@@ -227,7 +227,7 @@ TEST_F(SoundClock, ThreeSecondPauseLastsFiftyFourToFiftyFiveTicks) {
         run_program([&] {
             sim::run_until(offset + clock_tick);
             start = sim::now();
-            pause_begin(3);
+            pause_begin(3, here());
             while (!pause_poll()) {
             }
             end = sim::now();
@@ -244,9 +244,9 @@ TEST_P(PauseOutOfRange, IsError5AndLeavesTheCount) {
     uint32_t before = 0;
     run_program([&] {
         clear_screen();
-        pause_begin(1);
+        pause_begin(1, here());
         before = pause_ticks_left();
-        pause_begin(GetParam());
+        pause_begin(GetParam(), here());
     });
     EXPECT_EQ(pause_ticks_left(), before);
     EXPECT_EQ(sim::row_text(report_row()).substr(0, 8), "Error 5 ");
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PauseOutOfRange, ::testing::Values(-1.0L, 86400.
 
 TEST_F(SoundClock, LongestPauseIsAccepted) {
     run_program([] {
-        pause_begin(86400);
+        pause_begin(86400, here());
         EXPECT_EQ(pause_ticks_left(), 1573040u);
     });
 }
@@ -284,8 +284,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Date,
 // What was queued sounds in full before the end, a launch or an error report.
 TEST_F(SoundClock, QueuedTonesFinishBeforeTheEnd) {
     run_program([] {
-        play_tone(200, 2);
-        play_tone(300, 2);
+        play_tone(200, 2, here());
+        play_tone(300, 2, here());
     });
     ASSERT_EQ(sim::speaker().size(), 3u);
     EXPECT_EQ(sim::speaker()[2].time, fast_tick + 128 * fast_tick);
@@ -295,8 +295,8 @@ TEST_F(SoundClock, QueuedTonesFinishBeforeTheEnd) {
 TEST_F(SoundClock, QueuedTonesFinishBeforeALaunch) {
     sim::set_environment({"COMSPEC=/bin/cmd"});
     run_program([] {
-        play_tone(200, 2);
-        run_command("x.bat");
+        play_tone(200, 2, here());
+        run_command("x.bat", here());
     });
     ASSERT_EQ(sim::launches().size(), 1u);
     EXPECT_EQ(sim::launches()[0].time, fast_tick + 64 * fast_tick);
@@ -308,8 +308,8 @@ TEST_F(SoundClock, QueuedTonesFinishBeforeTheErrorReport) {
     sim::on_launch([&](const sim::Launch&) { return machine::ExecResult{true, 0}; });
     run_program([&] {
         clear_screen();
-        play_tone(200, 2);
-        move_cursor(0, 0);
+        play_tone(200, 2, here());
+        move_cursor(0, 0, here());
     });
     reported_at = sim::now();
     ASSERT_EQ(sim::speaker().size(), 2u);

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
+#include <set>
 
+#include "app/call_sites.h"
 #include "sim_program.h"
 #include "tests/screen_texts.h"
 
@@ -13,19 +14,6 @@ namespace {
 using screen_texts::menu_prompt;
 using screen_texts::menu_rows;
 using screen_texts::menu_title;
-
-std::string source_of_the_program() {
-    std::ifstream in(KAVORN_SOURCE_DIR "/app/station_menu.cpp");
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The line of the program's source that holds `text`.
-int line_of(const std::string& text) {
-    std::string source = source_of_the_program();
-    size_t at = source.find(text);
-    EXPECT_NE(at, std::string::npos) << text;
-    return 1 + static_cast<int>(std::count(source.begin(), source.begin() + static_cast<long>(at), '\n'));
-}
 
 std::string last_tail_text() {
     if (sim::launches().empty()) return "";
@@ -161,7 +149,7 @@ TEST_F(StationMenu, IntroPromptTakesAnyLineButOverflowEndsWithError6) {
     EXPECT_EQ(o.ending, Ending::ended);
     EXPECT_EQ(o.exit_code, 0);
     ASSERT_NE(report_row(), 0);
-    int line = line_of("input_number(intro_prompt);");
+    int line = static_cast<int>(call_site::intro_prompt.number);
     EXPECT_EQ(sim::row_text(report_row()).substr(0, report_text(6, line).size()), report_text(6, line));
 }
 
@@ -181,7 +169,7 @@ TEST_F(StationMenu, LaunchFailureReportsBelowTheMenuAtTheLaunchCall) {
     sim::type("\r1\r");
     Outcome o = run();
     EXPECT_EQ(o.exit_code, 0);
-    int line = line_of("run_command(entry.batch_file);");
+    int line = static_cast<int>(call_site::launch_state.number);
     ASSERT_EQ(report_row(), 24);
     EXPECT_EQ(sim::row_text(24).substr(0, report_text(53, line).size()), report_text(53, line));
     EXPECT_EQ(sim::row_trimmed(22), menu_prompt + "1");  // the window scrolled once
@@ -195,23 +183,96 @@ TEST_F(StationMenu, NoComspecEndsWithError5) {
     EXPECT_EQ(sim::row_text(report_row()).substr(0, 8), "Error 5 ");
 }
 
-// One call of a run-time service to a line: each call site keeps a number
-// of its own in the error report.
-TEST(CallSites, OneServiceCallToALine) {
-    const std::regex call(
-        "\\b(begin_program|clear_screen|move_cursor|screen_print_string|screen_new_line|printer_print_string|"
-        "printer_new_line|input_number|check_numeric_error|run_command|play_tone|pause_begin|pause_poll|date_text|"
-        "end_program)\\(");
-    std::istringstream source(source_of_the_program());
-    std::string line;
-    int number = 0, calls = 0;
-    while (std::getline(source, line)) {
-        ++number;
-        auto n = std::distance(std::sregex_iterator(line.begin(), line.end(), call), std::sregex_iterator());
-        EXPECT_LE(n, 1) << "line " << number << ": " << line;
-        calls += static_cast<int>(n);
+// The numbers the reports give the call sites are the program's own
+// constants: users have seen them, and no edit of the program's text moves
+// them.
+struct KnownSite {
+    const char* name;
+    CallSite site;
+    uint32_t number;
+};
+
+TEST(CallSites, KeepTheNumbersUsersHaveSeen) {
+    const KnownSite known[] = {
+        {"intro_cursor", call_site::intro_cursor, 77},
+        {"intro_prompt", call_site::intro_prompt, 82},
+        {"menu_prompt", call_site::menu_prompt, 95},
+        {"state_choice_check", call_site::state_choice_check, 99},
+        {"print_all_choice_check", call_site::print_all_choice_check, 103},
+        {"exit_choice_check", call_site::exit_choice_check, 106},
+        {"wrong_choice_check", call_site::wrong_choice_check, 110},
+        {"launch_state", call_site::launch_state, 117},
+        {"print_all_cursor", call_site::print_all_cursor, 122},
+        {"print_all_ready_prompt", call_site::print_all_ready_prompt, 128},
+        {"print_all_title", call_site::print_all_title, 131},
+        {"print_all_new_line_1", call_site::print_all_new_line_1, 132},
+        {"print_all_new_line_2", call_site::print_all_new_line_2, 133},
+        {"print_all_date_indent", call_site::print_all_date_indent, 134},
+        {"print_all_date", call_site::print_all_date, 136},
+        {"print_all_new_line_3", call_site::print_all_new_line_3, 137},
+        {"print_all_new_line_4", call_site::print_all_new_line_4, 138},
+        {"print_all_new_line_5", call_site::print_all_new_line_5, 139},
+        {"print_all_command", call_site::print_all_command, 141},
+        {"farewell_cursor", call_site::farewell_cursor, 146},
+        {"farewell_pause", call_site::farewell_pause, 159},
+        {"farewell_pause_check", call_site::farewell_pause_check, 160},
+        {"wrong_choice_cursor", call_site::wrong_choice_cursor, 169},
+        {"alarm_tone", call_site::alarm_tone, 173},
+        {"alarm_tone_check", call_site::alarm_tone_check, 174},
+        {"wrong_choice_pause", call_site::wrong_choice_pause, 176},
+        {"wrong_choice_pause_check", call_site::wrong_choice_pause_check, 177},
+    };
+    std::set<uint32_t> numbers;
+    for (const KnownSite& k : known) {
+        EXPECT_EQ(k.site.number, k.number) << k.name;
+        EXPECT_TRUE(numbers.insert(k.site.number).second) << k.name << " shares its number";
     }
-    EXPECT_GT(calls, 40);  // the file really was read
 }
+
+// Each call site that a user can make fail, failed, and the number its report
+// gives.
+struct FailingSite {
+    const char* name;
+    const char* typed;
+    size_t printer_fails_from;  // SIZE_MAX: the printer works
+    uint8_t printer_status;
+    bool launch_fails;          // the launched command cannot be started (file not found)
+    int error;
+    int number;
+};
+
+class ReportAt : public ::testing::TestWithParam<FailingSite> {};
+
+TEST_P(ReportAt, TheCallSiteThatFailed) {
+    const FailingSite& c = GetParam();
+    sim::reset();
+    sim::set_environment({"COMSPEC=/bin/kavorn-cmd"});
+    if (c.printer_fails_from != SIZE_MAX) sim::set_printer_status(0, c.printer_status, c.printer_fails_from);
+    sim::on_launch([&](const sim::Launch&) { return machine::ExecResult{!c.launch_fails, 2}; });
+    sim::type(c.typed);
+    Outcome o = run_program(run_station_menu);
+    EXPECT_EQ(o.ending, Ending::ended);
+    ASSERT_NE(report_row(), 0) << c.name;
+    std::string expected = report_text(c.error, c.number);
+    EXPECT_EQ(sim::row_text(report_row()).substr(0, expected.size()), expected) << c.name;
+}
+
+// The header's bytes: the title (60), CR LF twice, the indent (37), the date
+// (10), CR LF three times.
+INSTANTIATE_TEST_SUITE_P(
+    Sites, ReportAt,
+    ::testing::Values(FailingSite{"intro_prompt", "4E38\r", SIZE_MAX, 0, false, 6, 82},
+                      FailingSite{"menu_prompt", "\r4E38\r", SIZE_MAX, 0, false, 6, 95},
+                      FailingSite{"launch_state", "\r9\r", SIZE_MAX, 0, true, 53, 117},
+                      FailingSite{"print_all_ready_prompt", "\r52\r4E38\r", SIZE_MAX, 0, false, 6, 128},
+                      FailingSite{"print_all_title", "\r52\r\r", 0, 0x20, false, 27, 131},
+                      FailingSite{"print_all_new_line_1", "\r52\r\r", 60, 0x08, false, 57, 132},
+                      FailingSite{"print_all_new_line_2", "\r52\r\r", 62, 0x01, false, 24, 133},
+                      FailingSite{"print_all_date_indent", "\r52\r\r", 64, 0x20, false, 27, 134},
+                      FailingSite{"print_all_date", "\r52\r\r", 101, 0x08, false, 57, 136},
+                      FailingSite{"print_all_new_line_3", "\r52\r\r", 111, 0x01, false, 24, 137},
+                      FailingSite{"print_all_new_line_4", "\r52\r\r", 113, 0x20, false, 27, 138},
+                      FailingSite{"print_all_new_line_5", "\r52\r\r", 115, 0x08, false, 57, 139},
+                      FailingSite{"print_all_command", "\r52\r\r", SIZE_MAX, 0, true, 53, 141}));
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "console/number_conversion.h"
 #include "console/runtime.h"
 #include "console/screen.h"
+#include "platform/pc_keys.h"
 #include "platform/sim/sim.h"
 
 namespace {
@@ -27,14 +28,12 @@ void require(bool holds) {
     if (!holds) std::abort();
 }
 
-constexpr uint8_t code_backspace = 8, code_enter = 13, code_escape = 27, scan_left = 0x4B;
-
 std::string_view prompt;
 bool returned, hidden_after;
 
 void program() {
     returned = false;
-    input_number(prompt);
+    input_number(prompt, CallSite{1});
     returned = true;
     hidden_after = !sim::cursor_shown();
 }
@@ -46,11 +45,11 @@ std::string edited(std::string_view keys, size_t& taken) {
     for (taken = 0; taken < keys.size();) {
         uint8_t code = static_cast<uint8_t>(keys[taken]), scan = static_cast<uint8_t>(keys[taken + 1]);
         taken += 2;
-        if (code == code_backspace || (code == 0 && scan == scan_left)) {
+        if (code == pc::key_backspace || (code == 0 && scan == pc::scan_left)) {
             if (!line.empty()) line.pop_back();
-        } else if (code == code_escape) {
+        } else if (code == pc::key_escape) {
             line.clear();
-        } else if (code == code_enter) {
+        } else if (code == pc::key_enter) {
             break;
         } else if (line.size() < input_line_capacity) {
             line += static_cast<char>(code);
