@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/machine.h"
+#include "platform/host/host.h"
 #include "platform/posix/posix.h"
 #include "platform/print_job.h"
 
@@ -11,11 +12,11 @@ namespace machine {
 
 void machine_start() {
     posix::terminal_start();
-    posix::sound_start();
+    host::sound_start();
 }
 
 void dos_exit(int code) {
-    posix::sound_finish();
+    host::sound_finish();
     machine::printer_finish();
     posix::terminal_finish();
     std::exit(code);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/host/host.h"
 #include "platform/posix/posix.h"
 #include "sound_analysis.h"
 
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [pause SECONDS [PHASE] | analyse FILE]\n", argv[0]);
         return 2;
     }
-    posix::sound_start();
+    host::sound_start();
     if (argc == 4) wait_for_phase(std::atof(argv[3]));
     machine::timer_hold();
     machine::fast_tick_start(alarm_tick);
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
         std::unique_lock lock(done_mutex);
         done_changed.wait(lock, [] { return done; });
     }
-    posix::sound_finish();
+    host::sound_finish();
     std::printf("alarm: %d tones of %d fast ticks, %llu fast ticks run\n", alarm_tones, int(alarm_tone_ticks),
                 static_cast<unsigned long long>(ticks));
     return 0;

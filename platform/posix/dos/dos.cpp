@@ -1,5 +1,5 @@
-// DOS's services on POSIX: version, date, the environment block, memory,
-// start-up messages, and load-and-execute as fork and execve.  The launched
+// DOS's services on POSIX: date, the environment block, start-up messages,
+// and load-and-execute as fork and execve.  The launched
 // program gets argv {path, "/C", text}: no shell ever sees the text.
 
 #include "platform/posix/dos/dos.h"
@@ -14,7 +14,7 @@
 #include <csignal>
 #include <string_view>
 
-#include "platform/dos_errors.h"
+#include "platform/host/dos_services.h"
 #include "platform/machine.h"
 #include "platform/posix/posix.h"
 #include "platform/run_program.h"
@@ -22,22 +22,6 @@
 extern char** environ;
 
 namespace {
-
-constexpr uint8_t tail_end = 0x0D;
-constexpr size_t tail_text_limit = 3 + 255;  // "/C " and the longest text
-
-machine::CriticalErrorHook critical_error_hook = nullptr;
-
-// The bytes before the tail's 0Dh.  The count byte wraps for texts of 253 to
-// 255 bytes; where it does not point at the 0Dh, the 0Dh decides.
-size_t tail_length(const uint8_t* tail) {
-    size_t count = tail[0];
-    if (tail[1 + count] == tail_end) return count;
-    if (count + 256 <= tail_text_limit && tail[1 + count + 256] == tail_end) return count + 256;
-    size_t length = 0;
-    while (length < tail_text_limit && tail[1 + length] != tail_end) ++length;
-    return length;
-}
 
 void write_all(int fd, const char* bytes, size_t size) {
     while (size > 0) {
@@ -53,34 +37,13 @@ void write_all(int fd, const char* bytes, size_t size) {
 
 namespace posix {
 
-std::vector<std::string> exec_arguments(const char* path, const uint8_t* command_tail) {
-    std::vector<std::string> args{path};
-    size_t length = tail_length(command_tail);
-    if (length == 0) return args;
-    std::string_view bytes(reinterpret_cast<const char*>(command_tail + 1), length);
-    if (bytes.starts_with("/C ")) {
-        args.emplace_back("/C");
-        bytes.remove_prefix(3);
-    }
-    args.emplace_back(bytes);
-    return args;
+machine::ExecResult exec_failure(int error, const char* path) {
+    return host::failed_launch(dos_error_from_errno(error, path));
 }
-
-// A device error goes to the critical-error hook first, as DOS's interrupt
-// 24h would have it; the launch then fails as a general failure.
-machine::ExecResult failed_launch(uint16_t dos_error) {
-    if (dos_error == dos::general_failure && critical_error_hook != nullptr)
-        critical_error_hook(dos::device_general_failure);
-    return {false, dos_error};
-}
-
-machine::ExecResult exec_failure(int error, const char* path) { return failed_launch(dos_error_from_errno(error, path)); }
 
 }  // namespace posix
 
 namespace machine {
-
-DosVersion dos_version() { return {3, 30}; }
 
 DosDate dos_date() {
     time_t now = time(nullptr);
@@ -103,24 +66,16 @@ const char* dos_environment() {
     return block.data();
 }
 
-uint32_t dos_resize_memory(uint32_t bytes) { return bytes; }
-
 void dos_write_stdout(std::string_view text) { write_all(1, text.data(), text.size()); }
-
-CriticalErrorHook dos_set_critical_error_hook(CriticalErrorHook hook) {
-    CriticalErrorHook before = critical_error_hook;
-    critical_error_hook = hook;
-    return before;
-}
 
 ExecResult dos_exec(const char* path, const uint8_t* command_tail) {
     std::vector<std::string> environment;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) environment.emplace_back(*entry);
     posix::terminal_hand_over();
-    ProgramEnd end = run_program(path, posix::exec_arguments(path, command_tail), environment);
+    ProgramEnd end = run_program(path, host::exec_arguments(path, command_tail), environment);
     posix::terminal_take_back(end.dos_error == 0);
     if (end.dos_error == 0) return {true, 0};
-    return posix::failed_launch(end.dos_error);
+    return host::failed_launch(end.dos_error);
 }
 
 }  // namespace machine

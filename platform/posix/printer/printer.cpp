@@ -38,7 +38,7 @@
 #include "platform/machine.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/process/broken_pipe.h"
-#include "platform/posix/process/trouble.h"
+#include "platform/host/trouble.h"
 #include "platform/posix/time/milliseconds.h"
 #include "platform/print_job.h"
 
@@ -93,7 +93,7 @@ void command_exited(const Command& c, int status) {
         else if (WIFSIGNALED(status))
             trouble += " was ended by signal " + std::to_string(WTERMSIG(status));
         trouble += said.empty() ? "" : ": " + said;
-        posix::keep_trouble(posix::Trouble::printer, std::move(trouble));
+        host::keep_trouble(host::Trouble::printer, std::move(trouble));
     }
 }
 
@@ -118,7 +118,7 @@ void wait_for_ended_commands(long limit_ms) {
     long pause_ns = 1000000;
     for (reap_ended_commands(); !ended_commands.empty(); reap_ended_commands()) {
         if (posix::monotonic_ms() >= deadline) {
-            posix::keep_trouble(posix::Trouble::printer, "the print command was still running after " +
+            host::keep_trouble(host::Trouble::printer, "the print command was still running after " +
                                                              std::to_string(limit_ms / 1000) +
                                                              " s; left to finish on its own");
             for (const Command& c : ended_commands) close(c.said_fd);

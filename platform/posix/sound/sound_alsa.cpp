@@ -9,7 +9,7 @@
 #include <time.h>
 
 #include "platform/tone/sound_schedule.h"
-#include "platform/posix/sound/sound_sink.h"
+#include "platform/posix/sound/sinks.h"
 #include "platform/tone/sound_square.h"
 
 namespace posix {
@@ -137,7 +137,7 @@ int configure(Frames& buffer) {
 }
 
 bool device_failed(const char* what, int err) {
-    sound_trouble("alsa: device \"" + device + "\" " + what + ": " + alsa.strerror(err));
+    host::sound_trouble("alsa: device \"" + device + "\" " + what + ": " + alsa.strerror(err));
     return false;
 }
 
@@ -236,6 +236,6 @@ void alsa_close() {
 
 }  // namespace
 
-const SoundSink alsa_sink{"alsa", alsa_open, alsa_run_begin, alsa_render, alsa_run_end, alsa_close};
+const host::SoundSink alsa_sink{"alsa", alsa_open, alsa_run_begin, alsa_render, alsa_run_end, alsa_close};
 
 }  // namespace posix

@@ -1,7 +1,7 @@
 // The ALSA sink of a build made without ALSA's headers: it never opens, and
 // says why when it was asked for by name.  The chooser then goes on to the
 // terminal's bell, as where libasound is missing at run time.
-#include "platform/posix/sound/sound_sink.h"
+#include "platform/posix/sound/sinks.h"
 
 namespace posix {
 
@@ -18,6 +18,6 @@ void never_close() {}
 
 }  // namespace
 
-const SoundSink alsa_sink{"alsa", absent_open, never_begin, never_render, never_end, never_close};
+const host::SoundSink alsa_sink{"alsa", absent_open, never_begin, never_render, never_end, never_close};
 
 }  // namespace posix

@@ -1,7 +1,7 @@
 // The terminal's bell for each tone: all a remote session can sound.
 #include <unistd.h>
 
-#include "platform/posix/sound/sound_sink.h"
+#include "platform/posix/sound/sinks.h"
 
 namespace posix {
 
@@ -36,6 +36,6 @@ void bell_close() {}
 
 }  // namespace
 
-const SoundSink bell_sink{"bell", bell_open, bell_run_begin, bell_render, bell_run_end, bell_close};
+const host::SoundSink bell_sink{"bell", bell_open, bell_run_begin, bell_render, bell_run_end, bell_close};
 
 }  // namespace posix

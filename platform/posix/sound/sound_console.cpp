@@ -7,7 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/posix/sound/sound_sink.h"
+#include "platform/posix/sound/sinks.h"
 
 namespace posix {
 
@@ -43,7 +43,7 @@ bool console_run_begin(uint64_t) { return true; }
 
 bool console_render(uint64_t, uint32_t divisor) {
     if (divisor == sounding || set_speaker(divisor)) return true;
-    sound_trouble(std::string("console: the speaker failed: ") + strerror(errno));
+    host::sound_trouble(std::string("console: the speaker failed: ") + strerror(errno));
     return false;
 }
 
@@ -59,7 +59,7 @@ void console_close() {
 
 }  // namespace
 
-const SoundSink console_sink{"console", console_open, console_run_begin, console_render, console_run_end,
+const host::SoundSink console_sink{"console", console_open, console_run_begin, console_render, console_run_end,
                              console_close};
 
 }  // namespace posix

@@ -24,7 +24,9 @@
 
 #include "platform/machine.h"
 #include "platform/vt/cp437.h"
+#include "platform/vt/display.h"
 #include "platform/vt/key_decoder.h"
+#include "platform/host/host.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/process/broken_pipe.h"
 #include "platform/posix/time/milliseconds.h"
@@ -33,7 +35,6 @@
 
 namespace {
 
-using machine::Cell;
 using machine::KeyEvent;
 
 constexpr int input_fd = 0, output_fd = 1;
@@ -44,21 +45,7 @@ constexpr int64_t clock_tick_ms = 55;
 constexpr size_t key_capacity = 4096;
 constexpr uint8_t quit_key = 0x1C;  // Ctrl+\, the terminal's Ctrl+Break
 
-// ---- display --------------------------------------------------------------
-
-constexpr int cell_count = machine::display_rows * machine::display_max_columns;
-
-int mode = 3;
-int width = 80;
-Cell cells[cell_count];
-int cursor_row, cursor_column;
-uint16_t cursor_shape = vt::cursor_shape_default;
-
-// Display memory holds this where the terminal shows what someone else left
-// (the shell before us, a launched command): nothing this system writes,
-// so the first store of the run-time tells that it has drawn.
-constexpr Cell not_ours = {0, 0};
-bool untouched = true;
+// ---- output ---------------------------------------------------------------
 
 bool output_terminal;
 bool started, finished;
@@ -186,11 +173,6 @@ bool output_translates_newline() {
     return output_terminal && tcgetattr(output_fd, &t) == 0 && (t.c_oflag & OPOST) && (t.c_oflag & ONLCR);
 }
 
-vt::Picture picture(bool handing_over) {
-    uint16_t shape = handing_over ? vt::cursor_shape_default : cursor_shape;
-    return {cells, width, cursor_row, cursor_column, shape};
-}
-
 void apply_signals() {
     if (continued) {
         continued = 0;
@@ -205,19 +187,12 @@ void apply_signals() {
     }
 }
 
-bool still_untouched() {
-    if (!untouched) return false;
-    for (const Cell& c : cells)
-        if (c.ch != not_ours.ch || c.attr != not_ours.attr) return untouched = false;
-    return true;
-}
-
 void flush(bool handing_over) {
     if (!started || finished) return;
     apply_signals();
-    if (terminal_gone || still_untouched()) return;
-    std::string bytes = vt::renderer_draw(picture(handing_over));
-    if (handing_over) bytes += vt::renderer_release();
+    if (terminal_gone) return;
+    std::string bytes = vt::display_draw(handing_over);
+    if (bytes.empty()) return;
     write_out(bytes);
     style_set = vt::renderer_style_changed();
 }
@@ -239,10 +214,7 @@ void request_break() {
 
 void cursor_report(int row, int column) {
     report_seen = true;
-    if (!started) {
-        cursor_row = row < 1 ? 0 : row > machine::display_rows ? machine::display_rows - 1 : row - 1;
-        cursor_column = column < 1 ? 0 : column > width ? width - 1 : column - 1;
-    }
+    if (!started) machine::display_set_cursor(row - 1, column - 1);
 }
 
 void end_of_input() {
@@ -380,7 +352,6 @@ void terminal_start() {
     // A closed standard descriptor would be taken by our own pipes below.
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
-    for (Cell& c : cells) c = not_ours;
     input_terminal = isatty(input_fd) && tcgetattr(input_fd, &user_mode) == 0;
     output_terminal = isatty(output_fd);
     if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) signal_pipe[0] = signal_pipe[1] = -1;
@@ -390,14 +361,12 @@ void terminal_start() {
 
     int rows, columns;
     terminal_size(rows, columns);
-    mode = columns >= machine::display_max_columns ? 3 : 1;
-    width = machine::display_columns(mode);
+    vt::display_start(columns, 0, 0);
     bool utf8 = vt::locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     vt::key_decoder_start({push_key, request_break, cursor_report}, utf8);
     enter_raw_mode();
     vt::renderer_reset({utf8, output_translates_newline()}, rows, columns);
 
-    cursor_row = cursor_column = 0;
     if (input_terminal && output_terminal && same_terminal()) ask_cursor_position();
     started = true;
 }
@@ -410,9 +379,7 @@ void terminal_hand_over() {
 void terminal_take_back(bool command_ran) {
     enter_raw_mode();
     if (!command_ran) return;
-    for (Cell& c : cells) c = not_ours;  // what the command left is on the terminal now
-    untouched = true;
-    vt::renderer_forget();
+    vt::display_given_away();
 }
 
 void terminal_finish() {
@@ -421,6 +388,10 @@ void terminal_finish() {
     leave_raw_mode();
     finished = true;
 }
+
+}  // namespace posix
+
+namespace host {
 
 void wake_main() {
     int saved = errno;
@@ -431,34 +402,9 @@ void wake_main() {
 
 void display_flush() { flush(false); }
 
-}  // namespace posix
+}  // namespace host
 
 namespace machine {
-
-int display_mode() { return mode; }
-
-void display_set_mode(int new_mode) {
-    mode = new_mode;
-    width = machine::display_columns(mode);
-    for (Cell& c : cells) c = {' ', 7};
-    cursor_row = cursor_column = 0;
-    cursor_shape = vt::cursor_shape_default;
-}
-
-Cell* display_cells() { return cells; }
-
-void display_cursor(int& row, int& column) {
-    row = cursor_row;
-    column = cursor_column;
-}
-
-void display_set_cursor(int row, int column) {
-    cursor_row = row < 0 ? 0 : row >= display_rows ? display_rows - 1 : row;
-    cursor_column = column < 0 ? 0 : column >= width ? width - 1 : column;
-}
-
-uint16_t display_cursor_shape() { return cursor_shape; }
-void display_set_cursor_shape(uint16_t shape) { cursor_shape = shape; }
 
 bool key_waiting() {
     if (key_count == 0) read_input();
@@ -493,7 +439,7 @@ void keyboard_set_break_hook(BreakHook hook) {
 }
 
 void cpu_halt() {
-    posix::display_flush();
+    host::display_flush();
     machine::printer_end_job();
     pollfd fds[3];
     nfds_t n = 0;

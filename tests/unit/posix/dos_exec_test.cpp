@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine.h"
+#include "platform/host/dos_services.h"
 #include "platform/posix/dos/dos.h"
 #include "platform/posix/posix.h"
 #include "platform/print_job.h"
@@ -120,7 +121,7 @@ TEST_P(TailArguments, ReachTheProgramAsSlashCAndTheText) {
     const std::string& text = GetParam().text;
     std::vector<std::string> want{program};
     if (!text.empty()) want.insert(want.end(), {"/C", text});
-    EXPECT_EQ(posix::exec_arguments(program.c_str(), tail_for(text).data()), want);
+    EXPECT_EQ(host::exec_arguments(program.c_str(), tail_for(text).data()), want);
     EXPECT_EQ(launched_argv(text), want);
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/posix/sound/sound_sink.h"
+#include "platform/host/sound_sink.h"
 #include "tests/unit/posix/sound_test_files.h"
 
 namespace {
@@ -25,11 +25,11 @@ protected:
         setenv("ALSA_CAPTURE_FILE", (folder + "/capture.wav").c_str(), 1);
         seal_alsa("none.conf");
     }
-    void TearDown() override { posix::sound_choose("off"); }
+    void TearDown() override { host::sound_choose("off"); }
     void seal_alsa(const char* config) { setenv("ALSA_CONFIG_PATH", (folder + "/" + config).c_str(), 1); }
     bool on_virtual_console() {
-        posix::sound_choose("console");
-        return std::string(posix::sound_sink_name()) == "console";
+        host::sound_choose("console");
+        return std::string(host::sound_sink_name()) == "console";
     }
     std::string folder;
 };
@@ -44,12 +44,12 @@ class SoundChoiceTable : public SoundChoice, public testing::WithParamInterface<
 
 TEST_P(SoundChoiceTable, PicksTheSinkOrTellsWhy) {
     Case c = GetParam();
-    posix::sound_choose(c.choice);
-    EXPECT_STREQ(posix::sound_sink_name(), c.sink);
+    host::sound_choose(c.choice);
+    EXPECT_STREQ(host::sound_sink_name(), c.sink);
     if (*c.told)
-        EXPECT_NE(posix::sound_trouble_text().find(c.told), std::string::npos) << posix::sound_trouble_text();
+        EXPECT_NE(host::sound_trouble_text().find(c.told), std::string::npos) << host::sound_trouble_text();
     else
-        EXPECT_EQ(posix::sound_trouble_text(), "");
+        EXPECT_EQ(host::sound_trouble_text(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,40 +63,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SoundChoice, AlsaOpensTheDeviceItIsGiven) {
     seal_alsa("null.conf");
-    posix::sound_choose("alsa");
-    EXPECT_STREQ(posix::sound_sink_name(), "alsa") << posix::sound_trouble_text();
-    posix::sound_choose("alsa:default");
-    EXPECT_STREQ(posix::sound_sink_name(), "alsa") << posix::sound_trouble_text();
+    host::sound_choose("alsa");
+    EXPECT_STREQ(host::sound_sink_name(), "alsa") << host::sound_trouble_text();
+    host::sound_choose("alsa:default");
+    EXPECT_STREQ(host::sound_sink_name(), "alsa") << host::sound_trouble_text();
 }
 
 TEST_F(SoundChoice, AutoTakesADeviceWhereOneOpensElseTheBellAndSaysNothing) {
     bool console = on_virtual_console();
     for (const char* automatic : {"auto", ""}) {
         seal_alsa("null.conf");
-        posix::sound_choose(automatic);
-        EXPECT_STREQ(posix::sound_sink_name(), console ? "console" : "alsa");
+        host::sound_choose(automatic);
+        EXPECT_STREQ(host::sound_sink_name(), console ? "console" : "alsa");
         seal_alsa("none.conf");
-        posix::sound_choose(automatic);
-        EXPECT_STREQ(posix::sound_sink_name(), console ? "console" : "bell");
-        EXPECT_EQ(posix::sound_trouble_text(), "");
+        host::sound_choose(automatic);
+        EXPECT_STREQ(host::sound_sink_name(), console ? "console" : "bell");
+        EXPECT_EQ(host::sound_trouble_text(), "");
     }
-    posix::sound_choose(nullptr);  // KAVORN_SOUND unset
-    EXPECT_STREQ(posix::sound_sink_name(), console ? "console" : "bell");
+    host::sound_choose(nullptr);  // KAVORN_SOUND unset
+    EXPECT_STREQ(host::sound_sink_name(), console ? "console" : "bell");
 }
 
 TEST_F(SoundChoice, ConsoleOutsideAVirtualConsoleIsSilentAndTold) {
     if (on_virtual_console()) GTEST_SKIP() << "running on a Linux virtual console";
-    EXPECT_STREQ(posix::sound_sink_name(), "off");
-    EXPECT_EQ(posix::sound_trouble_text().rfind("console: ", 0), 0u) << posix::sound_trouble_text();
+    EXPECT_STREQ(host::sound_sink_name(), "off");
+    EXPECT_EQ(host::sound_trouble_text().rfind("console: ", 0), 0u) << host::sound_trouble_text();
 }
 
 TEST_F(SoundChoice, OnlyTheFirstTroubleIsKeptUntilTheNextChoice) {
-    posix::sound_choose("wav:");
-    std::string first = posix::sound_trouble_text();
-    posix::sound_trouble("later trouble");
-    EXPECT_EQ(posix::sound_trouble_text(), first);
-    posix::sound_choose("off");
-    EXPECT_EQ(posix::sound_trouble_text(), "");
+    host::sound_choose("wav:");
+    std::string first = host::sound_trouble_text();
+    host::sound_trouble("later trouble");
+    EXPECT_EQ(host::sound_trouble_text(), first);
+    host::sound_choose("off");
+    EXPECT_EQ(host::sound_trouble_text(), "");
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/host/host.h"
 #include "platform/posix/posix.h"
-#include "platform/posix/sound/sound_sink.h"
+#include "platform/host/sound_sink.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool recorder_end() {
     return true;
 }
 void recorder_close() {}
-const posix::SoundSink recorder{"recorder", recorder_open, recorder_begin, recorder_render, recorder_end,
+const host::SoundSink recorder{"recorder", recorder_open, recorder_begin, recorder_render, recorder_end,
                                 recorder_close};
 
 // The handlers signal the test through this; the wait's limit only keeps a
@@ -71,11 +72,11 @@ std::vector<Event> recorded() {
 class FastTicks : public testing::Test {
 protected:
     void SetUp() override {
-        posix::sound_use(recorder, "");
+        host::sound_use(recorder, "");
         calls_a = calls_b = 0;
         done = false;
     }
-    void TearDown() override { posix::sound_finish(); }
+    void TearDown() override { host::sound_finish(); }
 };
 
 // A little tune that ends itself: six tones of three ticks, then off.
@@ -99,7 +100,7 @@ TEST_F(FastTicks, HandlerRunsOncePerTickAndTheThreadEndsWhenItStops) {
     machine::fast_tick_start(play_tune);
     machine::timer_release();
     ASSERT_TRUE(wait_done());
-    posix::sound_finish();  // waits for the thread to have ended
+    host::sound_finish();  // waits for the thread to have ended
     std::vector<Event> e = recorded();
     EXPECT_EQ(calls_a, tune_ticks + 1);
     ASSERT_EQ(e.size(), size_t(tune_ticks + 3));
@@ -148,7 +149,7 @@ TEST_F(FastTicks, StopThenStartAtOnceNeverRunsTheOldHandlerAgain) {
     machine::fast_tick_start(count_to_five);
     machine::timer_release();
     ASSERT_TRUE(wait_done());
-    posix::sound_finish();
+    host::sound_finish();
     EXPECT_EQ(calls_a, calls_at_stop);
     EXPECT_EQ(calls_b, 5);
     std::vector<char> kinds;
@@ -164,7 +165,7 @@ TEST_F(FastTicks, StartWhilePlayingKeepsTheRunAndStopWhileIdleDoesNothing) {
     machine::fast_tick_start(count_to_five);
     machine::timer_release();
     ASSERT_TRUE(wait_done());
-    posix::sound_finish();
+    host::sound_finish();
     EXPECT_EQ(calls_b, 5);
     std::vector<Event> e = recorded();
     ASSERT_EQ(e.size(), 7u);

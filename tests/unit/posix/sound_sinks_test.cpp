@@ -7,7 +7,7 @@
 
 #include "platform/machine.h"
 #include "platform/tone/sound_schedule.h"
-#include "platform/posix/sound/sound_sink.h"
+#include "platform/host/sound_sink.h"
 #include "platform/tone/sound_square.h"
 #include "tests/unit/posix/sound_test_files.h"
 
@@ -21,9 +21,9 @@ struct PlayerRun {
 void play(const std::vector<PlayerRun>& runs) {
     machine::timer_hold();
     for (const PlayerRun& run : runs) {
-        posix::sound_run_begin(run.first_tick);
-        for (size_t i = 0; i < run.divisors.size(); i++) posix::sound_render(run.first_tick + i, run.divisors[i]);
-        posix::sound_run_end();
+        host::sound_run_begin(run.first_tick);
+        for (size_t i = 0; i < run.divisors.size(); i++) host::sound_render(run.first_tick + i, run.divisors[i]);
+        host::sound_run_end();
     }
     machine::timer_release();
 }
@@ -38,13 +38,13 @@ TEST(AlsaSink, EachRunReachesTheDeviceExactlyAfterAShortLeadOfSilence) {
 })");
     setenv("ALSA_CONFIG_PATH", (folder + "/alsa.conf").c_str(), 1);
     setenv("KAVORN_TEST_CAPTURE", (folder + "/capture.wav").c_str(), 1);
-    posix::sound_choose("alsa");
-    ASSERT_STREQ(posix::sound_sink_name(), "alsa") << posix::sound_trouble_text();
+    host::sound_choose("alsa");
+    ASSERT_STREQ(host::sound_sink_name(), "alsa") << host::sound_trouble_text();
     PlayerRun first{5000, {5965, 5965, 5965, 15909, 15909, 0}};
     PlayerRun second{5200, {23863, 23863, 4772, 0}};
     play({first, second});
-    posix::sound_choose("off");  // closes the device: ALSA completes the file
-    EXPECT_EQ(posix::sound_trouble_text(), "");
+    host::sound_choose("off");  // closes the device: ALSA completes the file
+    EXPECT_EQ(host::sound_trouble_text(), "");
 
     sound_test::Wav w = sound_test::parse_wav(sound_test::read_file(folder + "/capture.wav"));
     ASSERT_TRUE(w.valid);
@@ -68,14 +68,14 @@ TEST(BellSink, RingsOnceAtTheStartOfEachTone) {
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
     int saved_stdout = dup(STDOUT_FILENO);
-    posix::sound_choose("bell");
+    host::sound_choose("bell");
     dup2(pipe_fds[1], STDOUT_FILENO);
     // On, same tone, new pitch, off, on again; a new run rings afresh.
     play({{10, {5965, 5965, 1492, 1492, 0, 0, 1492, 0}}, {40, {1492, 1492, 0}}, {90, {0, 0}}});
     dup2(saved_stdout, STDOUT_FILENO);
     close(saved_stdout);
     close(pipe_fds[1]);
-    posix::sound_choose("off");
+    host::sound_choose("off");
     char got[16];
     ssize_t n = read(pipe_fds[0], got, sizeof got);
     close(pipe_fds[0]);

@@ -4,7 +4,7 @@
 
 #include "platform/machine.h"
 #include "platform/tone/sound_schedule.h"
-#include "platform/posix/sound/sound_sink.h"
+#include "platform/host/sound_sink.h"
 #include "platform/tone/sound_square.h"
 #include "tests/unit/posix/sound_test_files.h"
 
@@ -22,9 +22,9 @@ struct Tick {
 void play(const std::vector<std::vector<Tick>>& runs) {
     machine::timer_hold();
     for (const auto& run : runs) {
-        posix::sound_run_begin(run.front().tick);
-        for (Tick t : run) posix::sound_render(t.tick, t.divisor);
-        posix::sound_run_end();
+        host::sound_run_begin(run.front().tick);
+        for (Tick t : run) host::sound_render(t.tick, t.divisor);
+        host::sound_run_end();
     }
     machine::timer_release();
 }
@@ -33,10 +33,10 @@ class WavSink : public testing::Test {
 protected:
     void SetUp() override {
         path = sound_test::make_folder() + "/tones.wav";
-        posix::sound_choose(("wav:" + path).c_str());
-        ASSERT_STREQ(posix::sound_sink_name(), "wav") << posix::sound_trouble_text();
+        host::sound_choose(("wav:" + path).c_str());
+        ASSERT_STREQ(host::sound_sink_name(), "wav") << host::sound_trouble_text();
     }
-    void TearDown() override { posix::sound_choose("off"); }
+    void TearDown() override { host::sound_choose("off"); }
     std::string path;
 };
 
@@ -57,7 +57,7 @@ TEST_F(WavSink, RunsAreWrittenWithTheirGapsAndLongGapsCutToASecond) {
     play({{{1000, 5965}, {1001, 5965}, {1002, 5965}, {1003, 1492}, {1004, 1492}, {1005, 0}},
           {{1010, 4772}, {1011, 4772}, {1012, 0}},           // 4 ticks after the last
           {{1000000, 36}, {1001000, 15909}, {1001001, 0}}}); // far later; ticks skipped within a run
-    posix::sound_close();
+    host::sound_close();
     std::vector<uint32_t> expected = {5965, 5965, 5965, 1492, 1492, 0, 0, 0, 0, 0, 4772, 4772, 0};
     expected.insert(expected.end(), 582, 0);  // 582 fast ticks: 0.9989 s
     for (uint32_t d : {36u, 15909u, 0u}) expected.push_back(d);
@@ -86,8 +86,8 @@ TEST_F(WavSink, LongRunIsWrittenAsItPlays) {
     std::vector<Tick> run;
     for (uint64_t j = 0; j < 2000; j++) run.push_back({j, 4772});
     machine::timer_hold();
-    posix::sound_run_begin(0);
-    for (Tick t : run) posix::sound_render(t.tick, t.divisor);
+    host::sound_run_begin(0);
+    for (Tick t : run) host::sound_render(t.tick, t.divisor);
     std::vector<uint8_t> bytes = read_file(path);
     machine::timer_release();
     sound_test::Wav w = parse_wav(bytes);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/host/host.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -331,7 +332,7 @@ TEST(TerminalOutput, APipeNobodyReadsDoesNotHoldTheProgram) {
         machine::Cell* cells = machine::display_cells();
         for (int frame = 0; frame < 200; ++frame) {  // far more than a pipe holds
             for (int i = 0; i < 25 * 80; ++i) cells[i] = {uint8_t('A' + (frame + i) % 26), uint8_t(1 + frame % 7)};
-            posix::display_flush();
+            host::display_flush();
         }
         posix::terminal_finish();
         end_report(out);
@@ -350,7 +351,7 @@ TEST(TerminalOutput, NothingIsDrawnBeforeTheDisplayIsWritten) {
     int input = open("/dev/null", O_RDONLY);
     Child child(input, output, [](FILE* out) {
         posix::terminal_start();
-        posix::display_flush();
+        host::display_flush();
         posix::terminal_finish();
         end_report(out);
     });

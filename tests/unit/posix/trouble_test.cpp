@@ -1,4 +1,4 @@
-#include "platform/posix/process/trouble.h"
+#include "platform/host/trouble.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@ TEST(Trouble, FirstOfEachKindToldAtTheEndOnLinesOfTheirOwn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            posix::keep_trouble(posix::Trouble::sound, "forgotten");
-            posix::forget_trouble(posix::Trouble::sound);
-            posix::keep_trouble(posix::Trouble::sound, "alsa: device \"x\" cannot be opened");
-            posix::keep_trouble(posix::Trouble::printer, "the print command \"lp\" ended with status 1");
-            posix::keep_trouble(posix::Trouble::printer, "a later one");
-            posix::keep_trouble(posix::Trouble::sound, "a later one");
+            host::keep_trouble(host::Trouble::sound, "forgotten");
+            host::forget_trouble(host::Trouble::sound);
+            host::keep_trouble(host::Trouble::sound, "alsa: device \"x\" cannot be opened");
+            host::keep_trouble(host::Trouble::printer, "the print command \"lp\" ended with status 1");
+            host::keep_trouble(host::Trouble::printer, "a later one");
+            host::keep_trouble(host::Trouble::sound, "a later one");
             std::fprintf(stderr, "[last words]");
             std::exit(0);
         },

@@ -1,19 +1,17 @@
 // The exact samples into a WAV file.  The file is valid at every moment: its
 // length fields are brought up to date after each batch of samples, so a
 // run cut short by a signal leaves a playable file.
-#include <errno.h>
-#include <fcntl.h>
-#include <string.h>
-#include <unistd.h>
-
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "platform/host/sound_sink.h"
 #include "platform/machine.h"
 #include "platform/tone/sound_schedule.h"
-#include "platform/posix/sound/sound_sink.h"
 #include "platform/tone/sound_square.h"
 
-namespace posix {
+namespace host {
 
 namespace {
 
@@ -29,7 +27,7 @@ constexpr uint64_t longest_gap_ticks = machine::timer_hz / machine::fast_tick_co
 // Samples are written about once a clock tick.
 constexpr size_t batch_bytes = 32 * 82 * 2;
 
-int fd = -1;
+std::FILE* file = nullptr;
 std::string path;
 tone::SquareWave wave;
 bool rendered_before;
@@ -47,20 +45,22 @@ void put32(uint8_t* at, uint32_t v) {
     put16(at + 2, v >> 16);
 }
 
-bool write_all(const uint8_t* bytes, size_t size, off_t at) {
-    while (size > 0) {
-        ssize_t n = pwrite(fd, bytes, size, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= size_t(n);
-        at += n;
-    }
-    return true;
+// The file is never handed to a program we start.
+#if defined(_WIN32)
+constexpr const char* create_mode = "wbN";
+bool seek(uint64_t at) { return _fseeki64(file, int64_t(at), SEEK_SET) == 0; }
+#else
+constexpr const char* create_mode = "wbe";
+bool seek(uint64_t at) { return fseeko(file, off_t(at), SEEK_SET) == 0; }
+#endif
+
+// Written through to the file at once: what is on disk is always whole.
+bool write_all(const uint8_t* bytes, size_t size, uint64_t at) {
+    return seek(at) && std::fwrite(bytes, 1, size, file) == size && std::fflush(file) == 0;
 }
 
 bool fail(const char* what) {
-    sound_trouble("wav: " + path + ": " + what + (errno ? std::string(": ") + strerror(errno) : ""));
+    sound_trouble("wav: " + path + ": " + what + (errno ? std::string(": ") + std::strerror(errno) : ""));
     return false;
 }
 
@@ -77,7 +77,7 @@ bool flush() {
     if (pending.empty()) return true;
     errno = 0;
     if (data_bytes + pending.size() > most_data_bytes) return fail("the file is full (4 GiB)");
-    if (!write_all(pending.data(), pending.size(), off_t(header_bytes + data_bytes))) return fail("write failed");
+    if (!write_all(pending.data(), pending.size(), header_bytes + data_bytes)) return fail("write failed");
     data_bytes += pending.size();
     pending.clear();
     if (!write_lengths()) return fail("write failed");
@@ -100,9 +100,10 @@ bool wav_open(std::string_view arg, std::string& why) {
         why = "wav: name the file, as wav:PATH";
         return false;
     }
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        why = "wav: " + path + ": " + strerror(errno);
+    errno = 0;
+    file = std::fopen(path.c_str(), create_mode);
+    if (file == nullptr) {
+        why = "wav: " + path + ": " + std::strerror(errno);
         return false;
     }
     uint8_t header[header_bytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
@@ -119,9 +120,9 @@ bool wav_open(std::string_view arg, std::string& why) {
     data_bytes = 0;
     pending.clear();
     if (!write_all(header, header_bytes, 0) || !write_lengths()) {
-        why = "wav: " + path + ": write failed: " + strerror(errno);
-        close(fd);
-        fd = -1;
+        why = "wav: " + path + ": write failed: " + std::strerror(errno);
+        std::fclose(file);
+        file = nullptr;
         return false;
     }
     return true;
@@ -145,14 +146,14 @@ bool wav_render(uint64_t tick, uint32_t divisor) {
 bool wav_run_end() { return flush(); }
 
 void wav_close() {
-    if (fd < 0) return;
+    if (file == nullptr) return;
     flush();
-    close(fd);
-    fd = -1;
+    std::fclose(file);
+    file = nullptr;
 }
 
 }  // namespace
 
 const SoundSink wav_sink{"wav", wav_open, wav_run_begin, wav_render, wav_run_end, wav_close};
 
-}  // namespace posix
+}  // namespace host

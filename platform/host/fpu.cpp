@@ -17,7 +17,9 @@ uint16_t counted;  // the faults whose mask bit is clear
 namespace machine {
 
 void fpu_set_control(uint16_t control_word) {
-    fedisableexcept(FE_ALL_EXCEPT);
+#if defined(__GLIBC__)
+    fedisableexcept(FE_ALL_EXCEPT);  // elsewhere the C library starts with every trap off
+#endif
     counted = uint16_t(~control_word & fault_bits);
 }
 

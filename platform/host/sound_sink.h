@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace posix {
+namespace host {
 
 struct SoundSink {
     const char* name;
@@ -25,21 +25,21 @@ struct SoundSink {
     void (*close)();
 };
 
-extern const SoundSink alsa_sink;
-extern const SoundSink bell_sink;
-extern const SoundSink console_sink;
+// The exact samples into a WAV file: wav:PATH on every machine.
 extern const SoundSink wav_sink;
 
 // Choose and open a sink from a KAVORN_SOUND value: auto (also empty or
-// unset), off, bell, console, alsa[:DEVICE], wav:PATH.  Closes the one
-// open before and forgets earlier trouble.
+// unset), off, or NAME[:ARG] of one of the machine's sinks (host.h).
+// "auto" takes the first of the machine's automatic sinks that opens; when
+// none does, the last one's reason is told.  Closes the one open before and
+// forgets earlier trouble.
 void sound_choose(const char* choice);
 void sound_use(const SoundSink& sink, std::string_view arg);  // tests bring their own sinks
 const char* sound_sink_name();                                // "off" when silent
 void sound_close();
 
 // The first trouble is kept and told on stderr when the process exits
-// (process/trouble.h).
+// (trouble.h).
 void sound_trouble(std::string reason);
 const std::string& sound_trouble_text();
 
@@ -48,4 +48,4 @@ void sound_run_begin(uint64_t tick);
 void sound_render(uint64_t tick, uint32_t divisor);
 void sound_run_end();
 
-}  // namespace posix
+}  // namespace host

@@ -1,23 +1,17 @@
-// The PC's timer on CLOCK_MONOTONIC: the clock tick count, the wait for the
-// next clock tick, and the fast tick as a thread that lives for one run of
-// the tone player.  "Timer interrupt held off" is one recursive mutex: the
-// handler runs under it, and the foreground may start or stop the fast ticks
-// while it holds it.
-#include <errno.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <time.h>
-
+// The PC's timer on the machine's monotonic clock: the clock tick count, the
+// wait for the next clock tick, and the fast tick as a thread that lives for
+// one run of the tone player.  "Timer interrupt held off" is one recursive
+// mutex: the handler runs under it, and the foreground may start or stop the
+// fast ticks while it holds it.
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 
+#include "platform/host/host.h"
+#include "platform/host/sound_sink.h"
 #include "platform/machine.h"
-#include "platform/posix/posix.h"
 #include "platform/tone/sound_schedule.h"
-#include "platform/posix/sound/sound_sink.h"
 
 namespace {
 
@@ -50,30 +44,18 @@ std::mutex threads_mutex;
 std::condition_variable threads_ended;
 int live_threads;
 
-const timespec& epoch() {
-    static const timespec start = [] {
-        timespec t;
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return t;
-    }();
+uint64_t epoch() {
+    static const uint64_t start = host::clock_ns();
     return start;
 }
 
 uint64_t now_ns() {
-    const timespec& e = epoch();  // first: the epoch may be taken right now
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return uint64_t(t.tv_sec - e.tv_sec) * 1000000000u + uint64_t(t.tv_nsec) - uint64_t(e.tv_nsec);
+    uint64_t e = epoch();  // first: the epoch may be taken right now
+    return host::clock_ns() - e;
 }
 
-// Absolute, so a late wake-up or a signal never shifts the grid.
-void sleep_until(uint64_t ns) {
-    const timespec& e = epoch();
-    uint64_t total = uint64_t(e.tv_nsec) + ns;
-    timespec at{e.tv_sec + time_t(total / 1000000000u), long(total % 1000000000u)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
-}
+// Absolute, so a late wake-up never shifts the grid.
+void sleep_until(uint64_t ns) { host::sleep_until_ns(epoch() + ns); }
 
 uint64_t ticks_now(uint32_t counts) { return tone::ticks_passed(now_ns(), counts); }
 
@@ -94,11 +76,11 @@ void run_fast_ticks(uint64_t run, uint64_t tick) {
         handler_generation = run;
         bool woke = handler();
         in_handler = false;
-        posix::sound_render(tick, speaker_divisor);
+        host::sound_render(tick, speaker_divisor);
         bool over = generation != run;
-        if (over) posix::sound_run_end();
+        if (over) host::sound_run_end();
         lock.unlock();
-        if (woke) posix::wake_main();
+        if (woke) host::wake_main();
         if (over) break;
         uint64_t now = ticks_now(fast_tick_counts);
         tick = now > tick + most_ticks_behind ? now + 1 : tick + 1;
@@ -106,23 +88,12 @@ void run_fast_ticks(uint64_t run, uint64_t tick) {
     thread_ended();
 }
 
-// The thread gets no signals: they are the main thread's to take.
 bool spawn_fast_ticks(uint64_t run, uint64_t tick, std::string& why) {
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
     {
         std::lock_guard lock(threads_mutex);
         live_threads++;
     }
-    bool ok = true;
-    try {
-        std::thread(run_fast_ticks, run, tick).detach();
-    } catch (const std::system_error& e) {
-        why = std::string("no timer thread: ") + e.what();
-        ok = false;
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    bool ok = host::start_thread(run_fast_ticks, run, tick, why);
     if (!ok) thread_ended();
     return ok;
 }
@@ -130,7 +101,7 @@ bool spawn_fast_ticks(uint64_t run, uint64_t tick, std::string& why) {
 // Without a thread the tones cannot keep time; let them run out at once, in
 // silence, so that nothing waits for them for ever.
 void run_out_without_thread(uint64_t run) {
-    posix::sound_close();
+    host::sound_close();
     while (generation == run) {
         in_handler = true;
         handler_generation = run;
@@ -146,7 +117,7 @@ namespace machine {
 uint32_t clock_ticks() { return static_cast<uint32_t>(ticks_now(clock_tick_counts)); }
 
 void clock_wait_tick() {
-    posix::display_flush();
+    host::display_flush();
     sleep_until(tone::tick_start_ns(ticks_now(clock_tick_counts) + 1, clock_tick_counts));
 }
 
@@ -164,15 +135,15 @@ void fast_tick_start(FastTickHandler h) {
         // Opening a device (ALSA reads its whole configuration) costs
         // milliseconds: paid at the first tone, not by every start.
         sink_chosen = true;
-        posix::sound_choose(sound_setting);
+        host::sound_choose(sound_setting);
     }
     running = true;
     uint64_t run = ++generation;
     uint64_t tick = ticks_now(fast_tick_counts) + 1;
-    posix::sound_run_begin(tick);
+    host::sound_run_begin(tick);
     std::string why;
     if (!spawn_fast_ticks(run, tick, why)) {
-        posix::sound_trouble(why);
+        host::sound_trouble(why);
         run_out_without_thread(run);
     }
 }
@@ -185,7 +156,7 @@ void fast_tick_stop() {
     if (!running) return;
     running = false;
     generation++;
-    if (!in_handler) posix::sound_run_end();
+    if (!in_handler) host::sound_run_end();
 }
 
 void timer_hold() { timer_mutex.lock(); }
@@ -203,11 +174,11 @@ void speaker_off() {
 
 }  // namespace machine
 
-namespace posix {
+namespace host {
 
 void sound_start() {
     epoch();
-    sound_setting = getenv("KAVORN_SOUND");
+    sound_setting = std::getenv("KAVORN_SOUND");
     sink_chosen = false;
 }
 
@@ -226,4 +197,4 @@ void sound_finish() {
     sound_close();
 }
 
-}  // namespace posix
+}  // namespace host

@@ -1,9 +1,10 @@
-#include "platform/posix/sound/sound_sink.h"
+#include "platform/host/sound_sink.h"
 
+#include "platform/host/host.h"
+#include "platform/host/trouble.h"
 #include "platform/machine.h"
-#include "platform/posix/process/trouble.h"
 
-namespace posix {
+namespace host {
 
 namespace {
 
@@ -20,13 +21,16 @@ bool open_sink(const SoundSink& candidate, std::string_view arg, std::string& wh
     return true;
 }
 
-// Where the process has a Linux virtual console the real speaker wins, then
-// a sound device, then the terminal's bell; none of the misses is told.
+// The misses are not told while another sink takes over; the last one is,
+// since the program then stays silent.
 void choose_auto() {
+    const SoundSinks& sinks = sound_sinks();
     std::string why;
-    if (open_sink(console_sink, "", why)) return;
-    if (open_sink(alsa_sink, "", why)) return;
-    open_sink(bell_sink, "", why);
+    for (size_t i = 0; i < sinks.automatic_count; ++i) {
+        why.clear();
+        if (open_sink(*sinks.automatic[i], "", why)) return;
+    }
+    if (!why.empty()) sound_trouble(why);
 }
 
 }  // namespace
@@ -62,13 +66,13 @@ void sound_choose(const char* choice) {
     if (text.empty() || text == "auto") {
         choose_auto();
     } else if (text != "off") {
+        const SoundSinks& sinks = sound_sinks();
         const SoundSink* named = nullptr;
-        for (const SoundSink* known : {&alsa_sink, &bell_sink, &console_sink, &wav_sink})
-            if (name == known->name) named = known;
+        for (size_t i = 0; i < sinks.named_count; ++i)
+            if (name == sinks.named[i]->name) named = sinks.named[i];
         std::string why;
         if (!named)
-            sound_trouble("KAVORN_SOUND=" + std::string(text) +
-                          " is none of auto, alsa[:DEVICE], bell, console, wav:PATH, off");
+            sound_trouble("KAVORN_SOUND=" + std::string(text) + " is none of " + sinks.choices);
         else if (!open_sink(*named, arg, why))
             sound_trouble(why);
     }
@@ -87,4 +91,4 @@ void sound_run_end() {
     if (sink && !sink->run_end()) fail();
 }
 
-}  // namespace posix
+}  // namespace host

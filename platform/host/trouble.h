@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace posix {
+namespace host {
 
 enum class Trouble { printer, sound };
 
@@ -16,4 +16,4 @@ void keep_trouble(Trouble kind, std::string text);  // the first is kept, later 
 const std::string& trouble_text(Trouble kind);      // "" when none
 void forget_trouble(Trouble kind);
 
-}  // namespace posix
+}  // namespace host

@@ -1,0 +1,89 @@
+#include "platform/vt/display.h"
+
+#include "platform/machine.h"
+#include "platform/vt/renderer.h"
+
+namespace {
+
+using machine::Cell;
+
+constexpr int cell_count = machine::display_rows * machine::display_max_columns;
+
+int mode = 3;
+int width = 80;
+Cell cells[cell_count];
+int cursor_row, cursor_column;
+uint16_t cursor_shape = vt::cursor_shape_default;
+
+// Display memory holds this where the terminal shows what someone else left:
+// nothing this system writes, so the first store of the run-time tells that
+// it has drawn.
+constexpr Cell not_ours = {0, 0};
+bool untouched = true;
+
+bool still_untouched() {
+    if (!untouched) return false;
+    for (const Cell& c : cells)
+        if (c.ch != not_ours.ch || c.attr != not_ours.attr) return untouched = false;
+    return true;
+}
+
+int clamp(int value, int limit) { return value < 0 ? 0 : value >= limit ? limit - 1 : value; }
+
+}  // namespace
+
+namespace vt {
+
+void display_start(int terminal_columns, int row, int column) {
+    mode = terminal_columns >= machine::display_max_columns ? 3 : 1;
+    width = machine::display_columns(mode);
+    for (Cell& c : cells) c = not_ours;
+    untouched = true;
+    cursor_row = clamp(row, machine::display_rows);
+    cursor_column = clamp(column, width);
+}
+
+std::string display_draw(bool handing_over) {
+    if (still_untouched()) return {};
+    uint16_t shape = handing_over ? cursor_shape_default : cursor_shape;
+    std::string bytes = renderer_draw({cells, width, cursor_row, cursor_column, shape});
+    if (handing_over) bytes += renderer_release();
+    return bytes;
+}
+
+void display_given_away() {
+    for (Cell& c : cells) c = not_ours;
+    untouched = true;
+    renderer_forget();
+}
+
+}  // namespace vt
+
+namespace machine {
+
+int display_mode() { return mode; }
+
+void display_set_mode(int new_mode) {
+    mode = new_mode;
+    width = display_columns(mode);
+    for (Cell& c : cells) c = {' ', 7};
+    cursor_row = cursor_column = 0;
+    cursor_shape = vt::cursor_shape_default;
+}
+
+Cell* display_cells() { return cells; }
+
+void display_cursor(int& row, int& column) {
+    row = cursor_row;
+    column = cursor_column;
+}
+
+void display_set_cursor(int row, int column) {
+    cursor_row = clamp(row, display_rows);
+    cursor_column = clamp(column, width);
+}
+
+uint16_t display_cursor_shape() { return cursor_shape; }
+void display_set_cursor_shape(uint16_t shape) { cursor_shape = shape; }
+
+}  // namespace machine

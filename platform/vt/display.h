@@ -1,0 +1,26 @@
+// The PC's display memory, cursor and video mode for a machine that shows
+// them on a VT-style terminal through the renderer: the machine's display_*
+// functions, and what the machine asks before it writes.  The terminal shows
+// what someone else left (the shell before us, a launched command) until the
+// run-time stores its first cell: until then nothing is drawn.
+#pragma once
+
+#include <string>
+
+namespace vt {
+
+// At start: the mode that fits the terminal's columns (3, or 1 when it is
+// narrower than 80), the cursor where the terminal has it (0-based, clamped
+// to the display), and display memory not yet the program's.
+void display_start(int terminal_columns, int cursor_row, int cursor_column);
+
+// The bytes that bring the terminal to display memory; when handing over
+// (a launch, the end), with the cursor in its start-up shape and the
+// terminal's own colours back.  Empty while the program has not drawn.
+std::string display_draw(bool handing_over);
+
+// A launched command ran: the terminal shows its screen until the program
+// draws again.
+void display_given_away();
+
+}  // namespace vt
