@@ -34,7 +34,11 @@ constexpr KeyEvent kitty_keypad[] = {
 constexpr uint32_t kitty_pause = 57362;
 constexpr uint32_t private_use_first = 57344, private_use_last = 63743;
 
-constexpr int modifier_shift = 1, modifier_ctrl = 4, modifier_caps_lock = 64;
+constexpr int modifier_shift = 1, modifier_alt = 2, modifier_ctrl = 4, modifier_caps_lock = 64;
+
+// The PC's Alt with the keys of the top row, 1 to =, gives scan codes of its
+// own (78h-83h); with every other key, that key's own scan code.
+constexpr uint8_t top_row_first = 0x02, top_row_last = 0x0D, alt_top_row_first = 0x78;
 
 enum class State { ground, escape, csi, ss3, linux_function_key, utf8 };
 
@@ -46,6 +50,7 @@ vt::KeyDecoderOutput out;
 bool utf8_input;
 bool report_armed;
 State state;
+bool escape_in_read;  // the Esc being held came in the read being decoded
 
 // The sequence being read: parameters with their sub-parameters (0 when
 // missing), a private marker, and whether it has gone beyond what we read.
@@ -64,6 +69,17 @@ void emit_special(uint8_t scan) { emit(0, scan); }
 void emit_escape() { emit(27, scan_escape); }
 
 uint8_t letter_scan(char lower) { return ascii_scan[lower - 0x20]; }
+
+// Alt with a printable character: code 0 and the key's scan code, as the PC
+// gives it (Alt+Space alone keeps its character).
+void alt_key(uint32_t c) {
+    if (c == ' ') return emit(' ', ascii_scan[0]);
+    uint8_t scan = ascii_scan[c - 0x20];
+    if (scan >= top_row_first && scan <= top_row_last) scan = uint8_t(alt_top_row_first + scan - top_row_first);
+    emit_special(scan);
+}
+
+bool is_printable(uint32_t c) { return c >= 0x20 && c < 0x7F; }
 
 // One byte that is a key by itself.
 void control_or_ascii(uint8_t b) {
@@ -150,6 +166,7 @@ void modified_key(uint32_t c, uint32_t shifted_c, int modifiers, bool kitty) {
         if ((modifiers & modifier_caps_lock) && is_letter(c)) c ^= 0x20;
     }
     if (ctrl && control_code(c)) return;
+    if ((modifiers & modifier_alt) && is_printable(c)) return alt_key(c);
     character(c);
 }
 
@@ -297,11 +314,20 @@ void linux_function_key(uint8_t b) {
     if (b < 0x20 || b >= 0x7F) ground(b);
 }
 
+// A terminal sends Alt+key as Esc and the key in one write; an Esc that a
+// read ends with is the Esc key, whatever comes in the next.
 void escape(uint8_t b) {
     if (b == '[') return begin_sequence(State::csi);
     if (b == 'O') return begin_sequence(State::ss3);
+    if (escape_in_read && is_printable(b)) {
+        state = State::ground;
+        return alt_key(b);
+    }
     emit_escape();
-    if (b == 27) return;  // this one waits in its turn
+    if (b == 27) {
+        escape_in_read = true;  // this one waits in its turn
+        return;
+    }
     state = State::ground;
     ground(b);
 }
@@ -326,6 +352,7 @@ void utf8_lead(uint8_t b) {
 void ground(uint8_t b) {
     if (b == 27) {
         state = State::escape;
+        escape_in_read = true;
         return;
     }
     if (b < 0x80) return control_or_ascii(b);
@@ -356,6 +383,7 @@ void key_decoder_start(const KeyDecoderOutput& output, bool utf8) {
 }
 
 void key_decoder_feed(const uint8_t* bytes, size_t size) {
+    escape_in_read = false;
     for (size_t i = 0; i < size; ++i) feed(bytes[i]);
 }
 

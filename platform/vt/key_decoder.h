@@ -20,6 +20,8 @@ struct KeyDecoderOutput {
 // Forget any unfinished sequence and send what comes to `output`.  `utf8`:
 // bytes from 80h up are UTF-8, else each is one Latin-1 character.
 void key_decoder_start(const KeyDecoderOutput& output, bool utf8);
+// One read's bytes: Esc followed in the same read by a printable character
+// is that character's Alt key (code 0 and its scan code, as on the PC).
 void key_decoder_feed(const uint8_t* bytes, size_t size);
 
 // Something is held that the next bytes decide: a lone Esc, a cut sequence.

@@ -99,6 +99,22 @@ INSTANTIATE_TEST_SUITE_P(
                     ChoiceCase{"Fraction", "1.5", nullptr}, ChoiceCase{"BetweenPrintAndExit", "52.5", nullptr}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
+// Alt+5 comes as Esc and 5 in one write: one key of code 0 (shown as a
+// blank), not Esc erasing the 9 and then a 5, so 9 runs, not 5.
+TEST_F(Launching, AltKeyIsOneKeyNotEscapeAndTheKey) {
+    Session s(menu());
+    ASSERT_TRUE(reach_menu(s));
+    s.type("9");
+    ASSERT_TRUE(at_prompt(s, "9"));
+    s.type("\x1b" "5");
+    ASSERT_TRUE(at_prompt(s, "9 "));
+    s.press("Enter");
+    ASSERT_TRUE(at_prompt(s));
+    std::vector<e2e::ComspecRun> got = runs();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].argv, argv_for("dc-tv.bat"));
+}
+
 // The launched program gets the terminal as the user had it, the cursor
 // shown where the prompt's ENTER left it, the menu still there; afterwards
 // the menu is drawn anew on a cleared screen with the cursor hidden until

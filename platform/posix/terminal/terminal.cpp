@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -38,7 +39,10 @@ namespace {
 using machine::KeyEvent;
 
 constexpr int input_fd = 0, output_fd = 1;
-constexpr int64_t escape_pause_ms = 40;
+// How long an Esc waits for the rest of a key's sequence, as vim's
+// ttimeoutlen: long enough for a sequence cut in two over ssh.
+// KAVORN_ESCDELAY sets it in ms.
+constexpr int64_t escape_pause_default_ms = 100, escape_pause_most_ms = 10000;
 constexpr int64_t report_wait_ms = 250;
 constexpr int64_t stuck_output_ms = 2000;
 constexpr int64_t clock_tick_ms = 55;
@@ -58,6 +62,8 @@ bool input_terminal;
 bool input_open = true;
 int64_t last_byte_ms;  // when the decoder last got a byte
 bool report_seen;
+int64_t escape_pause_ms = escape_pause_default_ms;
+const char* escape_delay_refused;  // a setting that is not a number of ms, told at the end
 
 std::atomic<machine::BreakHook> break_hook{nullptr};  // read by signal handlers
 static_assert(std::atomic<machine::BreakHook>::is_always_lock_free);
@@ -341,6 +347,23 @@ void install_signal_handlers() {
 void at_exit() {
     if (started && !finished) posix::terminal_finish();
     restore_in_haste();
+    if (escape_delay_refused)
+        std::fprintf(stderr, "\n%s: KAVORN_ESCDELAY=%s is not a number of ms from 0 to %d; %d ms used\n",
+                     program_invocation_short_name, escape_delay_refused, int(escape_pause_most_ms),
+                     int(escape_pause_default_ms));
+}
+
+void read_escape_delay() {
+    const char* setting = std::getenv("KAVORN_ESCDELAY");
+    if (setting == nullptr || *setting == 0) return;
+    char* end;
+    errno = 0;
+    long ms = std::strtol(setting, &end, 10);
+    if (*end != 0 || errno != 0 || ms < 0 || ms > escape_pause_most_ms || !(*setting >= '0' && *setting <= '9')) {
+        escape_delay_refused = setting;
+        return;
+    }
+    escape_pause_ms = ms;
 }
 
 }  // namespace
@@ -358,6 +381,7 @@ void terminal_start() {
     wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     install_signal_handlers();
     std::atexit(at_exit);
+    read_escape_delay();
 
     int rows, columns;
     terminal_size(rows, columns);

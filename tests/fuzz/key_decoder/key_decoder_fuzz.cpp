@@ -7,7 +7,8 @@
 // buffer is sized by it), every key is a PC key event, a printable byte
 // between sequences is its own key, a pause leaves nothing held, a report
 // comes only when awaited, and cutting the input into other reads changes
-// nothing.
+// nothing, as long as an Esc and the byte after it stay in one read (the
+// two are then an Alt key).
 
 #include <cstdint>
 #include <cstdlib>
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* input = data + 2;
     size_t length = size - 2;
 
-    // One byte at a time, checking each.
+    // One byte a read (Escs with the byte after them), checking each.
     start(flags);
     for (size_t i = 0; i < length; ++i) {
         uint8_t b = input[i];
@@ -68,9 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         bool between_sequences = !vt::key_decoder_holding();
-        vt::key_decoder_feed(&b, 1);
-        require(keys_since(mark) <= 2);
-        if (between_sequences && b >= 0x20 && b < 0x7F) {
+        size_t bytes = 1;
+        while (input[i + bytes - 1] == 0x1B && i + bytes < length && input[i + bytes] != pause) ++bytes;
+        vt::key_decoder_feed(input + i, bytes);
+        i += bytes - 1;
+        require(keys_since(mark) <= 2 * bytes);
+        if (between_sequences && bytes == 1 && b >= 0x20 && b < 0x7F) {
             require(events.size() == mark + 1);
             require(events[mark].kind == 0 && events[mark].a == b && events[mark].b != 0);
         }

@@ -172,6 +172,27 @@ TEST(TerminalInput, LoneEscapeArrivesWithoutAnotherByte) {
     EXPECT_EQ(child.run.report, "1b/01 breaks 0\n.end\n");
 }
 
+// An arrow key cut in two reads is still the arrow while KAVORN_ESCDELAY
+// has not passed since its Esc.
+TEST(TerminalInput, EscapeWaitsAsLongAsTheSettingSays) {
+    Pipe input;
+    int output = null_output();
+    input.put("\x1b");
+    Child child(input.read, output, [](FILE* out) {
+        setenv("KAVORN_ESCDELAY", "10000", 1);
+        posix::terminal_start();
+        machine::cpu_halt();  // reads the Esc
+        fprintf(out, "waiting %d\n", machine::key_waiting());
+        report_key(out, machine::key_read());
+        end_report(out);
+    });
+    close(output);
+    ASSERT_TRUE(child.read_until("waiting 0\n"));
+    input.put("[A");
+    ASSERT_TRUE(child.finish());
+    EXPECT_EQ(child.run.report, "waiting 0\n00/48 breaks 0\n.end\n");
+}
+
 // More keys than the buffer holds, typed before any is read: none is lost.
 TEST(TerminalInput, AFullBufferLosesNoKey) {
     Pipe input;

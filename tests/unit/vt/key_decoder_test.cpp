@@ -85,7 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ctrl_letters", "\x01\x03\x1a", {key(1, 0x1E), key(3, 0x2E), key(26, 0x2C)}},
         Case{"ctrl_at_and_signs", std::string("\0\x1d\x1e\x1f", 4), {key(0, 0x03), key(29, 0x1B), key(30, 0x07), key(31, 0x0C)}},
         Case{"lone_escape_after_pause", esc, {key(27, 0x01)}},
-        Case{"escape_then_letter", esc + "x", {key(27, 0x01), key('x', 0x2D)}},
         Case{"escape_escape", esc + esc, {key(27, 0x01), key(27, 0x01)}},
         Case{"escape_then_enter", esc + "\r", {key(27, 0x01), key(13, 0x1C)}}));
 
@@ -127,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"modify_other_keys_shifted_code", csi + "27;2;65~", {key('A', 0x1E)}},
         Case{"ctrl_signs", csi + "91;5u" + csi + "93;5u" + csi + "64;5u" + csi + "45;5u",
              {key(27, 0x1A), key(29, 0x1B), key(0, 0x03), key(31, 0x0C)}},
-        Case{"alt_gives_the_plain_character", csi + "120;3u" + csi + "27;3;120~", {key('x', 0x2D), key('x', 0x2D)}},
+        Case{"alt_gives_the_alt_key", csi + "120;3u" + csi + "27;3;120~" + csi + "49;4u", {special(0x2D), special(0x2D), special(0x78)}},
         Case{"kitty_release_is_dropped", csi + "97;1:3u" + csi + "97;1:2u", {key('a', 0x1E)}},
         Case{"kitty_keypad", csi + "57400u" + csi + "57414;5u" + csi + "57419u",
              {key('1', 0x4F), key(10, 0x1C), special(0x48)}},
@@ -173,6 +172,42 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"cut_ss3", ss3, {}},
                     Case{"cut_linux_form", csi + "[", {}},
                     Case{"report_when_not_asked", csi + "12;40R" + "a", {key('a', 0x1E)}}));
+
+// Input as the terminal's reads cut it, then a pause.
+struct ReadsCase {
+    const char* name;
+    std::vector<std::string> reads;
+    std::vector<Event> want;
+};
+
+void PrintTo(const ReadsCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyDecoderReads : public testing::TestWithParam<ReadsCase> {};
+
+TEST_P(KeyDecoderReads, GivesTheKeyEvents) {
+    start();
+    for (const std::string& read : GetParam().reads) feed(read);
+    vt::key_decoder_pause();
+    EXPECT_EQ(events, GetParam().want);
+}
+
+// A terminal sends Alt+key as Esc and the key in one write.
+INSTANTIATE_TEST_SUITE_P(
+    AltKeys, KeyDecoderReads,
+    testing::Values(
+        ReadsCase{"alt_letters", {esc + "x", esc + "X"}, {special(0x2D), special(0x2D)}},
+        ReadsCase{"alt_top_row", {esc + "1", esc + "5", esc + "0", esc + "-", esc + "=", esc + "%"},
+                  {special(0x78), special(0x7C), special(0x81), special(0x82), special(0x83), special(0x7C)}},
+        ReadsCase{"alt_signs", {esc + "/", esc + ",", esc + "["}, {special(0x35), special(0x33)}},
+        ReadsCase{"alt_space_keeps_its_character", {esc + " "}, {key(' ', 0x39)}},
+        ReadsCase{"nine_alt_five_enter", {"9", esc + "5", "\r"}, {key('9', 0x0A), special(0x7C), key(13, 0x1C)}},
+        ReadsCase{"escape_escape_letter", {esc + esc + "x"}, {key(27, 0x01), special(0x2D)}},
+        ReadsCase{"escape_then_letter_in_the_next_read", {esc, "x"}, {key(27, 0x01), key('x', 0x2D)}},
+        ReadsCase{"escape_then_enter", {esc + "\r"}, {key(27, 0x01), key(13, 0x1C)}},
+        ReadsCase{"arrow_cut_after_the_escape", {esc, "[A"}, {special(0x48)}},
+        ReadsCase{"arrow_cut_in_the_middle", {esc + "[", "A"}, {special(0x48)}},
+        ReadsCase{"escape_cut_from_ss3", {esc, "OA"}, {special(0x48)}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyDecoder, HoldsALoneEscapeUntilThePause) {
     start();
