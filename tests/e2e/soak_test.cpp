@@ -109,7 +109,8 @@ TEST(Soak, RandomKeysAtTheMenuPromptLeaveItWholeAndMemoryFlat) {
             for (size_t n = 10 + keys.pick(60); n > 0 && pass_keys < keys_wanted / 2; --n, ++pass_keys)
                 garbage += keys.key();
             if (keys.pick(500) == 0) garbage += "\a";
-            // Esc empties the line whatever it holds; a choice such as 12.5
+            // Backspaces empty the line whatever it holds (an Esc would,
+            // but Esc and a digit in one write are an Alt key); a choice such as 12.5
             // matches no test, so the menu is only drawn again.  What is
             // typed after ENTER differs from the round before, so that the
             // screen from before cannot pass for the new one.
@@ -122,7 +123,7 @@ TEST(Soak, RandomKeysAtTheMenuPromptLeaveItWholeAndMemoryFlat) {
             }
             s.type(garbage);
             if (resize) s.resize(25, 80);
-            s.type("\x1b" + choice + "\r" + after);
+            s.type(std::string(255, '\x7f') + choice + "\r" + after);
             ASSERT_TRUE(menu_steps::at_prompt(s, after)) << "round " << rounds << " after " << typed + pass_keys << " keys";
             ++rounds;
         }
