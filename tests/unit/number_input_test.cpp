@@ -55,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"&H8000", -32768}, LineCase{"&H7FFF", 32767}, LineCase{"&H10000", 0}, LineCase{"&", 0},
         LineCase{"&H", 0}, LineCase{"-&H1", 0}, LineCase{"-&H10", 0}, LineCase{"&H1G", 1}, LineCase{"&HG", 0},
         LineCase{"&8", 0}, LineCase{"&B2", 0}, LineCase{"&hFfFf", -1}, LineCase{"\t\n 9", 9},
-        LineCase{"0.9", 0.9f}, LineCase{"52.5", 52.5f}));
+        LineCase{"0.9", 0.9f}, LineCase{"52.5", 52.5f},
+        // Just above the halfway point 1 + 2^-24: rounded once, to single, it
+        // goes up; through a double on the way it would land on the halfway
+        // point and round down to 1.
+        LineCase{"1.00000005960464478", 1.00000011920928955078125f}));
 
 TEST(TypedLine, MinusZeroIsANegativeZero) {
     float got = value_of_line("-0");

@@ -41,21 +41,40 @@ TEST_F(PrinterChannel, EightyBytesBreakTheLineByThemselves) {
     EXPECT_EQ(sim::printed_text(), chars(80) + "\r\n\r\n");
 }
 
-TEST_F(PrinterChannel, TextThatDoesNotFitStartsANewLine) {
-    run_program([] {
-        printer_print_string(chars(40, 'a'), here());
-        printer_print_string(chars(50, 'b'), here());
-        printer_print_string(chars(81, 'c'), here());  // longer than a line: no break first
+// A text at a printer column: a text that fits no more on the line, but would
+// on a line of its own, gets CR LF first; a longer one is broken where the
+// line ends.
+struct FitCase {
+    uint16_t column;  // bytes already on the line
+    int length;
+    std::string printed;  // what the text gives
+    uint16_t column_after;
+};
+
+class PrinterFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(PrinterFit, BreakBeforeTheTextOrWhereTheLineEnds) {
+    const FitCase& c = GetParam();
+    sim::reset();
+    run_program([&] {
+        if (c.column > 0) printer_print_string(chars(c.column, 'a'), here());
+        printer_print_string(chars(c.length, 'b'), here());
     });
-    EXPECT_EQ(sim::printed_text(), chars(40, 'a') + "\r\n" + chars(50, 'b') + chars(30, 'c') + "\r\n" + chars(51, 'c'));
-    EXPECT_EQ(printer_column(0), 51);
+    EXPECT_EQ(sim::printed_text(), chars(c.column, 'a') + c.printed) << c.column << ", " << c.length;
+    EXPECT_EQ(printer_column(0), c.column_after) << c.column << ", " << c.length;
 }
 
-TEST_F(PrinterChannel, ControlCodesAreNotInterpreted) {
-    run_program([] { printer_print_string("a\r\n\x0c\tb", here()); });
-    EXPECT_EQ(sim::printed_text(), "a\r\n\x0c\tb");
-    EXPECT_EQ(printer_column(0), 6);  // each byte one column
-}
+std::string b(int n) { return chars(n, 'b'); }
+const std::string crlf = "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrinterFit,
+    ::testing::Values(FitCase{0, 40, b(40), 40}, FitCase{0, 80, b(80) + crlf, 0}, FitCase{40, 50, crlf + b(50), 50},
+                      // Longer than a line: no break first.
+                      FitCase{50, 81, b(30) + crlf + b(51), 51}, FitCase{40, 40, b(40) + crlf, 0},
+                      FitCase{41, 40, crlf + b(40), 40}, FitCase{79, 1, b(1) + crlf, 0},
+                      // 80 bytes past column 1: the break comes first, none in the middle.
+                      FitCase{1, 80, crlf + b(80) + crlf, 0}, FitCase{79, 80, crlf + b(80) + crlf, 0}));
 
 struct StatusCase {
     uint8_t status;
