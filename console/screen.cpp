@@ -8,14 +8,20 @@ constexpr uint16_t printer_width = 80;
 
 uint16_t printer_columns[3];
 
-// One byte to the first printer, its status tested.
-void printer_byte(uint8_t b) {
-    switch (machine::printer_failure(machine::printer_send(0, b))) {
+void test_printer_status(uint8_t status) {
+    switch (machine::printer_failure(status)) {
     case machine::printer_out_of_paper: raise_error(27);
     case machine::printer_io_error: raise_error(57);
     case machine::printer_timeout: raise_error(24);
     }
 }
+
+// One byte to the first printer, its status tested.
+void printer_byte(uint8_t b) { test_printer_status(machine::printer_send(0, b)); }
+
+// The bytes the port holds back are written before the step returns, so a
+// failure among them is this step's.
+void printer_step_done() { test_printer_status(machine::printer_flush(0)); }
 
 void printer_break() {
     printer_byte(13);
@@ -59,11 +65,13 @@ void printer_print_string(std::string_view text, CallSite site) {
         printer_byte(static_cast<uint8_t>(b));
         if (++printer_columns[0] == printer_width) printer_break();
     }
+    printer_step_done();
 }
 
 void printer_new_line(CallSite site) {
     enter_service(site);
     printer_break();
+    printer_step_done();
 }
 
 void printer_channel_reset() {

@@ -99,6 +99,11 @@ constexpr uint8_t printer_acknowledge = 0x40;
 constexpr uint8_t printer_not_busy = 0x80;
 uint8_t printer_send(int printer, uint8_t byte);
 
+// The port may hold the bytes sent back, to write many at once; each of them
+// was answered ready.  This writes what it holds, at the end of a print
+// step: ready, or the status of the failure, as printer_send gives it.
+uint8_t printer_flush(int printer);
+
 // The byte did not go when any of these is set.  Where several are, the
 // trouble is named by the first of them in this order: out of paper, then
 // I/O error, then time-out.  0 when the byte went.

@@ -7,6 +7,13 @@
 namespace machine {
 
 void printer_end_job();  // the program waits for the user: the job is complete
-void printer_finish();   // at the end: close the printer, wait for a print command
+
+// At the end: close the printer, wait for a print command to finish (for a
+// bounded time).  False when something printed did not go through whole: a
+// byte refused, a print command that failed or had to be stopped.
+bool printer_finish();
+
+// A print command still has a job to finish: printer_finish will wait for it.
+bool print_command_running();
 
 }  // namespace machine

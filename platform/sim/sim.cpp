@@ -1,5 +1,7 @@
 #include "platform/sim/sim.h"
 
+#include "platform/print_job.h"
+
 #include <algorithm>
 #include <cfenv>
 #include <cstring>
@@ -21,6 +23,9 @@ struct PrinterState {
     uint8_t status = machine::printer_not_busy | machine::printer_selected;
     uint8_t odd_status = 0;
     size_t odd_from = SIZE_MAX, odd_until = SIZE_MAX;
+    bool holds = false;
+    std::vector<std::pair<size_t, uint8_t>> held;  // offer number, byte
+    bool refused = false;                          // some byte's status said it did not go
 };
 
 struct Machine {
@@ -171,14 +176,51 @@ void timer_release() { --m.holds; }
 void speaker_on(uint16_t divisor) { record_speaker(divisor); }
 void speaker_off() { record_speaker(0); }
 
+uint8_t status_of(const PrinterState& p, size_t offer) {
+    return offer >= p.odd_from && offer < p.odd_until ? p.odd_status : p.status;
+}
+
 uint8_t printer_send(int printer, uint8_t byte) {
     if (printer < 0 || printer > 2) return printer_timeout;
     PrinterState& p = m.printers[printer];
     size_t offer = p.offers++;
-    uint8_t status = offer >= p.odd_from && offer < p.odd_until ? p.odd_status : p.status;
-    if (printer_failure(status) == 0) p.bytes.push_back(byte);
+    if (p.holds) {
+        p.held.push_back({offer, byte});
+        return printer_not_busy | printer_selected;
+    }
+    uint8_t status = status_of(p, offer);
+    if (printer_failure(status) == 0)
+        p.bytes.push_back(byte);
+    else
+        p.refused = true;
     return status;
 }
+
+uint8_t printer_flush(int printer) {
+    if (printer < 0 || printer > 2) return printer_not_busy | printer_selected;
+    PrinterState& p = m.printers[printer];
+    std::vector<std::pair<size_t, uint8_t>> held;
+    held.swap(p.held);
+    for (auto [offer, byte] : held) {
+        uint8_t status = status_of(p, offer);
+        if (printer_failure(status) != 0) {
+            p.refused = true;
+            return status;
+        }
+        p.bytes.push_back(byte);
+    }
+    return printer_not_busy | printer_selected;
+}
+
+// No print commands here: a job is over once its bytes are written.
+void printer_end_job() { printer_flush(0); }
+
+bool printer_finish() {
+    printer_end_job();
+    return !m.printers[0].refused;
+}
+
+bool print_command_running() { return false; }
 
 DosVersion dos_version() { return m.version; }
 DosDate dos_date() { return m.date; }
@@ -334,6 +376,7 @@ void set_printer_status(int printer, uint8_t status, size_t from_byte, size_t co
     p.odd_until = count == SIZE_MAX ? SIZE_MAX : from_byte + count;
 }
 size_t printer_offers(int printer) { return m.printers[printer].offers; }
+void hold_printer_bytes(int printer) { m.printers[printer].holds = true; }
 
 void set_dos_version(uint8_t major, uint8_t minor) { m.version = {major, minor}; }
 void set_memory(uint32_t bytes) { m.memory_available = bytes; }

@@ -84,6 +84,11 @@ std::string printed_text(int printer = 0);
 // error bit is offered but not printed.
 void set_printer_status(int printer, uint8_t status, size_t from_byte = 0, size_t count = SIZE_MAX);
 size_t printer_offers(int printer = 0);
+// From now on the port holds the bytes sent until printer_flush, as a port
+// that writes a buffer at a time does: each is answered ready when sent, the
+// statuses set above apply when it is written, and the flush answers with
+// the first failure; that byte and those after it are not printed.
+void hold_printer_bytes(int printer = 0);
 
 // ---- DOS
 void set_dos_version(uint8_t major, uint8_t minor);

@@ -149,4 +149,23 @@ std::vector<ComspecRun> read_comspec_log(const std::string& path) {
     return runs;
 }
 
+std::vector<int> live_group_members(int group) {
+    std::vector<int> members;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "PID (COMM) STATE PPID PGRP ...": COMM may hold anything, so read after its last ')'.
+        std::string stat = read_file(entry.path().string() + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        int parent = 0, process_group = 0;
+        if (fields >> state >> parent >> process_group && process_group == group && state != 'Z')
+            members.push_back(std::stoi(name));
+    }
+    return members;
+}
+
 }  // namespace e2e

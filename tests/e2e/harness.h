@@ -55,6 +55,10 @@ void lay_out_stations(const std::string& dir);
 std::string read_file(const std::string& path);  // empty when missing
 void write_file(const std::string& path, std::string_view bytes);
 
+// The processes of process group `group` that still run; zombies, which
+// only wait for their reaper, are left out.
+std::vector<int> live_group_members(int group);
+
 // ---- environment ---------------------------------------------------------
 
 // The whole environment a program under test gets: TERM=xterm-256color,

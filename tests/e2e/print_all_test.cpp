@@ -2,8 +2,11 @@
 // on the printer, printall.bat's lists after it in the same job, and the
 // printers that fail.
 
+#include <signal.h>
 #include <sys/stat.h>  // mkfifo
 
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -102,6 +105,28 @@ TEST_F(PrintAll, PrintCommandGetsItAllAsOneJob) {
     ASSERT_TRUE(s.wait_until([&] { return std::filesystem::exists(queue + "/job-1"); }, "the print job"));
     EXPECT_TRUE(printed_all(e2e::read_file(queue + "/job-1")));
     EXPECT_FALSE(std::filesystem::exists(queue + "/job-2"));
+}
+
+// A print command that never reads (KAVORN_PRINTER '|sleep 1000', say):
+// printall.bat's lists fill the pipe, the printer's deadline passes and the
+// lists stop with a time-out; the menu comes back, and when it ends the
+// command it started is ended too, however long it meant to run.
+TEST_F(PrintAll, CommandThatNeverReadsOutlivesNothing) {
+    Session s(menu("|echo $$ >group; sleep 1000"));
+    ASSERT_NO_FATAL_FAILURE(confirm(s));
+    bool back = s.wait_until([&] { return menu_steps::prompt_shown(s); }, "the menu again", std::chrono::seconds(60));
+    int group = std::atoi(e2e::read_file(dir.file("group")).c_str());
+    ASSERT_GT(group, 0) << "the command never started";
+    if (back && choose(s, "53")) {
+        EXPECT_TRUE(s.exits_with(0, std::chrono::seconds(60)));
+        EXPECT_NE(s.screen_dump().find("kavorn: the print command \"echo $$ >group; sleep 1000\" was still running"),
+                  std::string::npos)
+            << s.screen_dump();
+    } else {
+        ADD_FAILURE() << s.screen_dump();
+    }
+    EXPECT_TRUE(s.wait_until([&] { return e2e::live_group_members(group).empty(); }, "the command's group to end"));
+    if (!e2e::live_group_members(group).empty()) kill(-group, SIGKILL);
 }
 
 // ---- printers that fail ------------------------------------------------------

@@ -125,6 +125,27 @@ TEST_F(PrinterChannel, NewLineFailureIsReported) {
     EXPECT_EQ(sim::row_text(report_row()).substr(0, report_text(57, line).size()), report_text(57, line));
 }
 
+// A port that writes a buffer at a time answers each byte ready and meets a
+// failure only when it writes them: each step has its bytes written before
+// it returns, so the step that sent the failing byte reports it.
+TEST_F(PrinterChannel, HeldBytesAreWrittenByTheStepThatSentThem) {
+    sim::hold_printer_bytes();
+    sim::set_printer_status(0, 0x08, 63);  // the second byte of "date" on
+    int line = 0;
+    bool returned = false;
+    run_program([&] {
+        clear_screen();
+        printer_print_string(chars(60, 'T'));
+        printer_new_line();
+        line = __LINE__ + 1;
+        printer_print_string("date");
+        returned = true;
+    });
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(sim::printed_text(), chars(60, 'T') + "\r\nd");
+    EXPECT_EQ(sim::row_text(2).substr(0, report_text(57, line).size()), report_text(57, line));
+}
+
 TEST_F(PrinterChannel, FailedFitBreakIsNotActedOn) {
     // The printer times out on the fit-test break only; the text goes on.
     sim::set_printer_status(0, 0x01, 40, 2);

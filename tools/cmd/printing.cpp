@@ -15,18 +15,20 @@ static std::string_view failure_words(uint8_t status) {
     }
 }
 
+static bool went(Device device, uint8_t status) {
+    std::string_view words = failure_words(status);
+    if (words.empty()) return true;
+    fail(std::string(words) + device_label(device));
+    return false;
+}
+
 bool print_bytes(Device device, std::string_view bytes) {
     int printer = printer_of(device);
     for (char byte : bytes) {
         if (break_pending()) return false;
-        uint8_t status = machine::printer_send(printer, static_cast<uint8_t>(byte));
-        std::string_view words = failure_words(status);
-        if (!words.empty()) {
-            fail(std::string(words) + device_label(device));
-            return false;
-        }
+        if (!went(device, machine::printer_send(printer, static_cast<uint8_t>(byte)))) return false;
     }
-    return true;
+    return went(device, machine::printer_flush(printer));  // what the port holds back is this output's too
 }
 
 }  // namespace cmd

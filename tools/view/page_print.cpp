@@ -11,7 +11,8 @@ uint8_t print_text(const std::string& bytes)
         if (machine::printer_failure(status) != 0)
             return status;
     }
-    return 0;
+    uint8_t status = machine::printer_flush(0);
+    return machine::printer_failure(status) != 0 ? status : 0;
 }
 
 std::string printed_lines(const std::vector<std::string>& lines)

@@ -7,6 +7,7 @@
 
 #include "platform/machine.h"
 #include "platform/pc_keys.h"
+#include "platform/print_job.h"
 #include "tools/view/page_print.h"
 
 namespace view {
@@ -230,6 +231,10 @@ void run_pager(const ListFile& shown)
         message.clear();
         if (!handle(key))
             break;
+    }
+    if (machine::print_command_running()) {  // the end waits for it
+        message = "the page is being printed...";
+        draw_status();
     }
     machine::keyboard_set_break_hook(nullptr);
 }

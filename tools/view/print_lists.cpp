@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/print_job.h"
 #include "tools/view/list_file.h"
 #include "tools/view/page_print.h"
 
@@ -30,7 +31,9 @@ int print_lists(const std::vector<std::string>& paths)
         std::fprintf(stderr, "kavorn-view: printer %s; printing stopped\n", printer_problem(status));
         return 1;
     }
-    return 0;
+    // Printed only once a print command has taken it all and ended well;
+    // what it said is told as the program ends.
+    return machine::printer_finish() ? 0 : 1;
 }
 
 }  // namespace view

@@ -11,6 +11,18 @@
 // the job of the program that started it, so the menu's header and the lists
 // that its launched commands print come out as one job.
 //
+// A device takes each byte as the port does, its status lines read before
+// it.  Files, pipes and an inherited job are written a buffer at a time: the
+// bytes wait here until the buffer is full, until printer_flush() at the end
+// of a print step, or until a launch or the job's end, so that what a
+// program sends reaches the printer in the order it was sent.  Each byte
+// then answers ready, and a write that fails answers for the byte that
+// filled the buffer or for the flush; after that every byte of the job
+// meets the same failure.  A write that the reader takes nothing of for
+// printer_wait_ms is a time-out, as a printer that stays busy is; a print
+// command of ours is then ended, its whole process group.  At the program's
+// end a command gets as long again to finish, and is then ended too.
+//
 // Linked alone by the tools (kavorn_posix_programs): it depends on no other
 // device of the POSIX machine.
 
@@ -25,6 +37,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -56,8 +69,11 @@ static_assert(port_paper_out == LP_POUTPA && port_selected == LP_PSELECD && port
 
 constexpr uint8_t status_ready = machine::printer_not_busy | machine::printer_selected;
 constexpr const char* default_devices[] = {"/dev/usb/lp0", "/dev/lp0"};
-constexpr long command_wait_ms = 10000;
+constexpr int printer_wait_ms = 10000;
 constexpr int command_grace_ms = 100;
+constexpr int command_stop_ms = 1000;  // from asking a command to stop to making it
+// PIPE_BUF: a pipe that polls writable takes a write of this whole at once.
+constexpr size_t held_limit = 4096;
 
 enum class Job { none, path, device, pipe, inherited };
 
@@ -73,6 +89,10 @@ Job job = Job::none;
 int job_fd = -1;
 Command job_command{-1, -1, {}};
 bool job_asks_lp_status = false;     // a device that may answer LPGETSTATUS
+bool job_holds_bytes = false;        // written a buffer at a time, not byte by byte
+std::string held;                    // sent, not yet written
+uint8_t job_failure = 0;             // what every further byte of the job meets
+bool something_failed = false;       // a byte refused, a command failed: printer_finish's answer
 std::vector<Command> ended_commands;  // their job is over, they have not exited yet
 
 // A command that has exited: anything it said, or a failing status, is
@@ -86,6 +106,7 @@ void command_exited(const Command& c, int status) {
     close(c.said_fd);
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
     bool failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    if (failed) something_failed = true;
     if (failed || !said.empty()) {
         std::string trouble = "the print command \"" + c.text + "\"";
         if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
@@ -112,22 +133,44 @@ void reap_ended_commands() {
     std::erase_if(ended_commands, [](const Command& c) { return reap(c, WNOHANG); });
 }
 
-// Bounded: a command that never exits must not hold up the end of the program.
-void wait_for_ended_commands(long limit_ms) {
+void pause_ms(long ms) {
+    struct timespec pause {0, ms * 1000000};
+    nanosleep(&pause, nullptr);
+}
+
+// Whether it has exited, without reaping it: while it is unreaped, its
+// process group cannot pass to a new process.
+bool has_exited(const Command& c) {
+    siginfo_t info{};
+    return waitid(P_PID, id_t(c.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == c.pid;
+}
+
+// Its whole process group, the shell and all it started: asked to stop, made
+// to after a moment, reaped.  Why is told (the first trouble is the one told).
+void end_command(const Command& c, std::string why) {
+    host::keep_trouble(host::Trouble::printer, "the print command \"" + c.text + "\" " + why);
+    something_failed = true;
+    kill(-c.pid, SIGTERM);
+    for (int64_t until = posix::monotonic_ms() + command_stop_ms; !has_exited(c) && posix::monotonic_ms() < until;)
+        pause_ms(10);
+    kill(-c.pid, SIGKILL);
+    reap(c, 0);
+}
+
+// Bounded: a command that never exits must not hold up the end of the
+// program, nor outlive it.
+void wait_for_ended_commands(int limit_ms) {
     int64_t deadline = posix::monotonic_ms() + limit_ms;
-    long pause_ns = 1000000;
+    long step_ms = 1;
     for (reap_ended_commands(); !ended_commands.empty(); reap_ended_commands()) {
         if (posix::monotonic_ms() >= deadline) {
-            host::keep_trouble(host::Trouble::printer, "the print command was still running after " +
-                                                             std::to_string(limit_ms / 1000) +
-                                                             " s; left to finish on its own");
-            for (const Command& c : ended_commands) close(c.said_fd);
+            for (const Command& c : ended_commands)
+                end_command(c, "was still running " + std::to_string(limit_ms / 1000) + " s after the end; stopped");
             ended_commands.clear();
             return;
         }
-        struct timespec pause {0, pause_ns};
-        nanosleep(&pause, nullptr);
-        if (pause_ns < 50000000) pause_ns *= 2;
+        pause_ms(step_ms);
+        step_ms = std::min(step_ms * 2, 50L);
     }
 }
 
@@ -232,14 +275,21 @@ int open_path(const char* path) {
     return fd;
 }
 
+bool is_device(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 // 0, or the status that the failed open gives the byte.  Nothing is kept
 // from a failure: the next byte tries again.
 uint8_t open_job() {
     reap_ended_commands();
     posix::keep_broken_pipes_harmless();
+    job_failure = 0;
     if (int fd = inherited_fd(); fd >= 0) {
         job = Job::inherited;
         job_fd = fd;
+        job_holds_bytes = !is_device(fd);
         return 0;
     }
     const char* setting = printer_setting();
@@ -247,11 +297,11 @@ uint8_t open_job() {
     bool command = setting[0] == '|';
     int fd = command ? start_command(setting + 1) : open_path(setting);
     if (fd < 0) return machine::printer_io_error;
-    struct stat st {};
-    bool device = !command && fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+    bool device = !command && is_device(fd);
     job = command ? Job::pipe : device ? Job::device : Job::path;
     job_fd = fd;
     job_asks_lp_status = device;
+    job_holds_bytes = !device;
     return 0;
 }
 
@@ -267,17 +317,54 @@ uint8_t device_status() {
     return status_ready;
 }
 
-// 0 or the errno.  A pipe writer blocks only while its reader lives.
-int write_byte(int fd, uint8_t byte) {
-    for (;;) {
-        ssize_t n = write(fd, &byte, 1);
-        if (n == 1) return 0;
-        if (n == 0) return EIO;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-        struct pollfd p {fd, POLLOUT, 0};  // an inherited fd may be non-blocking
-        poll(&p, 1, -1);
+// Ready, or the status of the failure.  Each write waits until the fd
+// polls writable, for at most printer_wait_ms since the reader last took
+// something, and is at most held_limit bytes, which a pipe that polls
+// writable takes without blocking.
+uint8_t write_out(const char* bytes, size_t size) {
+    int64_t deadline = posix::monotonic_ms() + printer_wait_ms;
+    for (size_t done = 0; done < size;) {
+        struct pollfd p {job_fd, POLLOUT, 0};
+        int64_t left = deadline - posix::monotonic_ms();
+        int ready = left > 0 ? poll(&p, 1, int(left)) : 0;
+        if (ready == 0) return machine::printer_timeout;
+        if (ready < 0 && errno == EINTR) continue;
+        ssize_t n = write(job_fd, bytes + done, std::min(size - done, held_limit));
+        if (n > 0) {
+            done += size_t(n);
+            deadline = posix::monotonic_ms() + printer_wait_ms;
+        } else if (n == 0) {
+            return machine::printer_io_error;
+        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {  // an inherited fd may be non-blocking
+            return posix::printer_status_from_errno(errno);
+        }
     }
+    return status_ready;
+}
+
+uint8_t refused(uint8_t status) {
+    something_failed = true;
+    return status;
+}
+
+// The job's first failure stays, and a print command that has stopped
+// reading is ended: nothing will make it take the rest.
+uint8_t job_failed(uint8_t status) {
+    job_failure = status;
+    if (status == machine::printer_timeout && job == Job::pipe && job_command.pid > 0) {
+        end_command(job_command, "took nothing for " + std::to_string(printer_wait_ms / 1000) +
+                                     " s and was stopped");
+        job_command.pid = -1;
+    }
+    return refused(status);
+}
+
+// What is held goes out now; ready, or the failure.
+uint8_t write_held() {
+    if (held.empty()) return job_failure ? job_failure : status_ready;
+    uint8_t status = write_out(held.data(), held.size());
+    held.clear();
+    return status == status_ready ? status : job_failed(status);
 }
 
 }  // namespace
@@ -315,13 +402,18 @@ void child_signals_to_defaults() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-int printer_job_fd() { return job_fd; }
+int printer_job_fd() {
+    write_held();  // a launched program's bytes come after ours
+    return job_fd;
+}
 
 }  // namespace posix
 
 namespace machine {
 
 void printer_end_job() {
+    if (job == Job::none) return;
+    write_held();
     switch (job) {
     case Job::none:
     case Job::inherited:  // the starting program's job goes on after us
@@ -332,7 +424,7 @@ void printer_end_job() {
         break;
     case Job::pipe:
         close(job_fd);  // the command's end of input: it finishes the job
-        if (!reap(job_command, WNOHANG)) ended_commands.push_back(job_command);
+        if (job_command.pid > 0 && !reap(job_command, WNOHANG)) ended_commands.push_back(job_command);
         break;
     }
     job = Job::none;
@@ -340,22 +432,39 @@ void printer_end_job() {
     job_command = {-1, -1, {}};
 }
 
-void printer_finish() {
+bool printer_finish() {
     if (job == Job::inherited) {  // never closed here: it is not ours
+        write_held();
         job = Job::none;
         job_fd = -1;
     }
     printer_end_job();
-    wait_for_ended_commands(command_wait_ms);
+    wait_for_ended_commands(printer_wait_ms);
+    return !something_failed;
+}
+
+bool print_command_running() {
+    reap_ended_commands();
+    return job == Job::pipe || !ended_commands.empty();
 }
 
 uint8_t printer_send(int printer, uint8_t byte) {
     if (printer != 0) return printer_timeout;
     if (job == Job::none)
-        if (uint8_t failure = open_job()) return failure;
-    if (uint8_t status = device_status(); status != status_ready) return status;
-    int error = write_byte(job_fd, byte);
-    return error != 0 ? posix::printer_status_from_errno(error) : status_ready;
+        if (uint8_t failure = open_job()) return refused(failure);
+    if (job_failure) return job_failure;
+    if (job_holds_bytes) {
+        held.push_back(char(byte));
+        return held.size() < held_limit ? status_ready : write_held();
+    }
+    if (uint8_t status = device_status(); status != status_ready) return refused(status);
+    uint8_t status = write_out(reinterpret_cast<const char*>(&byte), 1);
+    return status == status_ready ? status : job_failed(status);
+}
+
+uint8_t printer_flush(int printer) {
+    if (printer != 0 || job == Job::none) return status_ready;
+    return write_held();
 }
 
 }  // namespace machine

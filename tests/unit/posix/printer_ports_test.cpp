@@ -180,6 +180,27 @@ TEST_F(PrinterPorts, CommandThatExitsLaterGivesIoErrorNotDeath) {
     EXPECT_EQ(send("more"), all(4, io_error));
 }
 
+// Bytes held back answer ready; a failure met when they are written is the
+// flush's answer, and every later byte of the job meets it too.
+TEST_F(PrinterPorts, FailureWhenHeldBytesGoOutIsTheFlushsAndStays) {
+    fs::path gate = dir / "gate", closed = dir / "closed";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    // Reads nothing; once let through its gate, it closes its input.
+    use("|read go <" + gate.string() + "; exec 0<&-; : >" + closed.string());
+    EXPECT_EQ(send("ab"), all(2, ready));
+    int writer = open(gate.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "\n", 1), 1);
+    close(writer);
+    for (int waits = 0; !fs::exists(closed) && waits < 10000; ++waits) usleep(1000);
+    ASSERT_TRUE(fs::exists(closed)) << "the command never closed its input";
+
+    EXPECT_EQ(machine::printer_flush(0), io_error);
+    EXPECT_EQ(send("c"), all(1, io_error));
+    EXPECT_EQ(machine::printer_flush(0), io_error);
+    EXPECT_FALSE(machine::printer_finish());
+}
+
 // What a print command says, or a failing status, is told once on standard
 // error as the process ends, never while it runs.  Run in a fresh process
 // (the death-test machinery re-executes the tests): the first trouble of a
