@@ -135,10 +135,10 @@ TEST_F(PrinterChannel, HeldBytesAreWrittenByTheStepThatSentThem) {
     bool returned = false;
     run_program([&] {
         clear_screen();
-        printer_print_string(chars(60, 'T'));
-        printer_new_line();
+        printer_print_string(chars(60, 'T'), here());
+        printer_new_line(here());
         line = __LINE__ + 1;
-        printer_print_string("date");
+        printer_print_string("date", here());
         returned = true;
     });
     EXPECT_FALSE(returned);
