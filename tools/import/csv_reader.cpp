@@ -14,18 +14,17 @@ CsvCursor csv_open(std::string_view text)
 
 static bool at_line_end(const CsvCursor& c)
 {
-    return c.pos == c.text.size() || c.text[c.pos] == '\n' ||
-           (c.text[c.pos] == '\r' && (c.pos + 1 == c.text.size() || c.text[c.pos + 1] == '\n'));
+    return c.pos == c.text.size() || c.text[c.pos] == '\n' || c.text[c.pos] == '\r';
 }
 
+// CR LF, LF or a lone CR (old Mac files): one line end each.
 static void skip_line_end(CsvCursor& c)
 {
-    if (c.pos < c.text.size() && c.text[c.pos] == '\r')
+    if (c.pos == c.text.size())
+        return;
+    if (c.text[c.pos++] == '\r' && c.pos < c.text.size() && c.text[c.pos] == '\n')
         ++c.pos;
-    if (c.pos < c.text.size() && c.text[c.pos] == '\n') {
-        ++c.pos;
-        ++c.line;
-    }
+    ++c.line;
 }
 
 static std::string quoted_field(CsvCursor& c)

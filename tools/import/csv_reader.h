@@ -1,6 +1,6 @@
 // Comma-separated records as the FCC writes them: a header row, fields with
-// commas in double quotes ("" for a quote inside), CR-LF or LF line ends, the
-// last line with or without one.
+// commas in double quotes ("" for a quote inside), CR-LF, LF or lone CR line
+// ends, the last line with or without one.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #include "tools/import/import_lists.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -35,6 +37,15 @@ Imported read_station_list(std::string_view csv)
             throw InputError{record.line, "unknown state code \"" + row.postal + "\""};
         }
     }
+    // Writing would only empty every list.
+    if (imported.stations == 0) {
+        long left_out = 0;
+        for (const auto& [code, count] : imported.territories)
+            left_out += count;
+        throw InputError{0, "no station for any state's list in it" +
+                                (left_out ? " (" + std::to_string(left_out) + " left out, outside the menu)"
+                                          : std::string())};
+    }
     for (auto& list : imported.lists)
         sort_stations(list);
     return imported;
@@ -57,22 +68,65 @@ static void remove_quietly(const std::vector<std::filesystem::path>& paths)
         std::filesystem::remove(p, ignored);
 }
 
+// The file a list's name stands for: a symbolic link is followed to its
+// target (which need not exist yet), so that the link stays.
+static std::filesystem::path list_target(const std::filesystem::path& name)
+{
+    std::filesystem::path p = name;
+    std::error_code ec;
+    for (int hops = 0; std::filesystem::is_symlink(p, ec); ++hops) {
+        if (hops == 40)
+            throw std::runtime_error("cannot replace " + name.string() +
+                                     ": too many links in a row\nNo list file was changed.");
+        std::filesystem::path link = std::filesystem::read_symlink(p, ec);
+        if (ec)
+            throw std::runtime_error("cannot replace " + name.string() + ": " + ec.message() +
+                                     "\nNo list file was changed.");
+        p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    return p.lexically_normal();
+}
+
+// Read-only by its permissions, which rename(2) would pass over: no write
+// permission at all, or none for this user.
+static bool read_only(const std::filesystem::path& target)
+{
+    std::error_code ec;
+    auto status = std::filesystem::status(target, ec);
+    if (ec || !std::filesystem::exists(status))
+        return false;
+    using std::filesystem::perms;
+    bool writable = (status.permissions() & (perms::owner_write | perms::group_write |
+                                             perms::others_write)) != perms::none;
+    return !writable || access(target.c_str(), W_OK) != 0;
+}
+
 void write_lists(const std::filesystem::path& dir, const Imported& imported)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec))
         throw std::runtime_error("no such folder: " + dir.string());
 
+    // Every target is checked before any file is written.
+    std::vector<std::filesystem::path> temps, targets;
+    for (const StateList& state : state_lists()) {
+        std::filesystem::path name = dir / list_file_name(state.number);
+        targets.push_back(list_target(name));
+        if (read_only(targets.back()))
+            throw std::runtime_error(name.string() + " is read-only" +
+                                     (targets.back() != name ? " (" + targets.back().string() + ")"
+                                                             : std::string()) +
+                                     ": make it writable to import into it\nNo list file was changed.");
+    }
+
     // A run of its own for the temporary names, so that two imports into one
     // folder cannot write into each other's files.
     std::random_device random;
     std::string run = std::to_string(random() % 1000000);
 
-    std::vector<std::filesystem::path> temps, targets;
     for (const StateList& state : state_lists()) {
-        std::string name = list_file_name(state.number);
-        targets.push_back(dir / name);
-        temps.push_back(dir / ("." + name + "." + run + ".tmp"));
+        const std::filesystem::path& target = targets[state.number - 1];
+        temps.push_back(target.parent_path() / ("." + target.filename().string() + "." + run + ".tmp"));
         std::string text = list_file_text(state, imported.lists[state.number - 1]);
         errno = 0;
         std::ofstream out(temps.back(), std::ios::binary | std::ios::trunc);

@@ -19,12 +19,15 @@ struct Imported {
     long stations = 0;                           // stations in the lists
 };
 
-// Throws InputError at the first fault, naming its line.
+// Throws InputError at the first fault, naming its line, and for a list
+// that gives no station for any state (line 0: the file as a whole).
 Imported read_station_list(std::string_view csv);
 
 // Writes each file beside its target under a temporary name, then renames
-// them all.  Throws std::runtime_error naming the file at fault; when writing
-// fails no list file has been touched.
+// them all.  A list that is a symbolic link is written through to its
+// target; a read-only list is refused before anything is written.  Throws
+// std::runtime_error naming the file at fault; when writing fails no list
+// file has been touched.
 void write_lists(const std::filesystem::path& dir, const Imported& imported);
 
 std::string list_file_name(int menu_number);  // "ala-tv.txt"

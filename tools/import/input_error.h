@@ -6,7 +6,7 @@
 namespace import {
 
 struct InputError {
-    long line;  // 1-based line of the input file
+    long line;  // 1-based line of the input file; 0 for the file as a whole
     std::string message;
 };
 

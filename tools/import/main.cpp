@@ -80,8 +80,8 @@ int main(int argc, char** argv)
         import::write_lists(dir, imported);
         print_report(imported, dir);
     } catch (const import::InputError& e) {
-        return fail(file + ", line " + std::to_string(e.line) + ": " + e.message +
-                    "\nNo list file was changed.");
+        return fail(file + (e.line ? ", line " + std::to_string(e.line) : std::string()) + ": " +
+                    e.message + "\nNo list file was changed.");
     } catch (const std::exception& e) {
         return fail(e.what());
     }

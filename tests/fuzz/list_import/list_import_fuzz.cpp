@@ -3,9 +3,10 @@
 // and the viewer's reading of them.
 //
 // Whatever the bytes: records begin on lines that only go forward, a fault
-// names a line of the text, the records written back out as CSV read back
-// the same; and every station accepted makes a line of at most 80 plain
-// columns that the viewer reads back as that station's row.
+// names a line of the text (or, line 0, the file as a whole), the records
+// written back out as CSV read back the same; and every station accepted
+// makes a line of at most 80 plain columns that the viewer reads back as
+// that station's row.
 
 #include <algorithm>
 #include <cstdint>
@@ -30,9 +31,17 @@ void require(bool holds) {
 
 constexpr size_t list_width = 80;
 
+// Lines of the text: one more than its line ends (CR LF, LF or a lone CR).
+long line_count(std::string_view text) {
+    long ends = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        ends += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+    return 1 + ends;
+}
+
 // The records, or false at a fault (whose line must be in the text).
 bool read_records(std::string_view text, std::vector<import::CsvRecord>& records) {
-    long lines = 1 + std::count(text.begin(), text.end(), '\n');
+    long lines = line_count(text);
     import::CsvCursor cursor = import::csv_open(text);
     import::CsvRecord record;
     try {
@@ -50,26 +59,21 @@ bool read_records(std::string_view text, std::vector<import::CsvRecord>& records
     return true;
 }
 
-// The records as CSV again: fields quoted, except those holding a lone CR,
-// which only a plain field can; false when a field cannot be written.
-bool write_records(const std::vector<import::CsvRecord>& records, std::string& out) {
+// The records as CSV again, every field quoted.  No field holds a line end:
+// the reader ends a plain field there and refuses one inside quotes.
+void write_records(const std::vector<import::CsvRecord>& records, std::string& out) {
     out = "\xEF\xBB\xBF";  // taken off again, so a field may begin like one
     for (const import::CsvRecord& record : records) {
         for (size_t i = 0; i < record.fields.size(); ++i) {
             const std::string& f = record.fields[i];
+            require(f.find_first_of("\r\n") == std::string::npos);
             if (i) out += ',';
-            if (f.find('\r') != std::string::npos) {
-                if (f.find(',') != std::string::npos || f.starts_with('"')) return false;
-                out += f;
-                continue;
-            }
             out += '"';
             for (char c : f) out += c == '"' ? std::string("\"\"") : std::string(1, c);
             out += '"';
         }
         out += "\r\n";
     }
-    return true;
 }
 
 // "61-20-09N", "149-30-55W": degrees to 90 or 180, minutes and seconds
@@ -122,16 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read_records(text, records)) {
         std::string again;
         std::vector<import::CsvRecord> reread;
-        if (write_records(records, again)) {
-            require(read_records(again, reread) && reread.size() == records.size());
-            for (size_t i = 0; i < records.size(); ++i) require(reread[i].fields == records[i].fields);
-        }
+        write_records(records, again);
+        require(read_records(again, reread) && reread.size() == records.size());
+        for (size_t i = 0; i < records.size(); ++i) require(reread[i].fields == records[i].fields);
     }
 
     try {
         check_lists(import::read_station_list(text));
     } catch (const import::InputError& e) {
-        require(e.line >= 1 && e.line <= 1 + std::count(text.begin(), text.end(), '\n') && !e.message.empty());
+        // Line 0: the file as a whole (no station for any list).
+        require(e.line >= 0 && e.line <= line_count(text) && !e.message.empty());
     }
     return 0;
 }

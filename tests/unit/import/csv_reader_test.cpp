@@ -45,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"quoted_last_field", "1,\"A,B\"\r\n2,\"\"", {{"1", "A,B"}, {"2", ""}}, {1, 2}},
         Case{"blank_lines_skipped_lines_kept", "a\r\n\r\n\nb\r\n\r\n", {{"a"}, {"b"}}, {1, 4}},
         Case{"byte_order_mark", "\xEF\xBB\xBFId,St\r\n", {{"Id", "St"}}, {1}},
-        Case{"lone_cr_is_text", "a\rb,c\n", {{"a\rb", "c"}}, {1}},
+        // Old Mac line ends, alone or mixed with the others: each is one end.
+        Case{"lone_cr_ends_a_line", "a\rb,c\r", {{"a"}, {"b", "c"}}, {1, 2}},
+        Case{"all_three_ends", "a\r\nb\nc\rd", {{"a"}, {"b"}, {"c"}, {"d"}}, {1, 2, 3, 4}},
+        Case{"cr_cr_lf_is_a_blank_line", "a\r\r\nb\r\n", {{"a"}, {"b"}}, {1, 3}},
         Case{"empty", "", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -76,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CsvFault,
     testing::Values(BadCase{"quote_open_at_line_end", "a,b\r\n1,\"OPEN,2\r\n3,4\r\n", 2},
                     BadCase{"quote_open_at_file_end", "a\n\nb\n\"cut", 4},
-                    BadCase{"text_after_closing_quote", "a\n\"x\"y,2\n", 2}),
+                    BadCase{"text_after_closing_quote", "a\n\"x\"y,2\n", 2},
+                    BadCase{"quote_open_at_lone_cr", "a\r\"open\rb\r", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,74 @@ TEST_F(ImportProgram, ReplacesEarlierLists)
     EXPECT_EQ(dc.rows[0].substr(0, 4), "WXDC");
 }
 
+// A list that is a symbolic link is written through it: the link stays and
+// its target gets the new list.
+TEST_F(ImportProgram, WritesThroughALinkToItsTarget)
+{
+    fs::create_directories(work / "elsewhere");
+    write_text(work / "elsewhere" / "dc.txt", "an old list\r\n");
+    fs::create_symlink("../elsewhere/dc.txt", lists / "dc-tv.txt");
+    // A dangling link too: its target is made.
+    fs::create_symlink(work / "elsewhere" / "wy.txt", lists / "wyom-tv.txt");
+
+    Result r = run({"-o", lists.string(), fixtures + "/stations.csv"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(lists / "dc-tv.txt"));
+    EXPECT_EQ(fs::read_symlink(lists / "dc-tv.txt"), "../elsewhere/dc.txt");
+    view::ListFile dc = view::parse_list(read_text(work / "elsewhere" / "dc.txt"));
+    ASSERT_EQ(dc.rows.size(), 1u);
+    EXPECT_EQ(dc.rows[0].substr(0, 4), "WXDC");
+    EXPECT_TRUE(fs::is_symlink(lists / "wyom-tv.txt"));
+    EXPECT_NE(read_text(work / "elsewhere" / "wy.txt").find("KQWY"), std::string::npos);
+    EXPECT_EQ(files().size(), 51u);
+    size_t elsewhere = std::distance(fs::directory_iterator(work / "elsewhere"), fs::directory_iterator());
+    EXPECT_EQ(elsewhere, 2u) << "temporary files left beside the targets";
+}
+
+// A list made read-only, or a link to one, is not replaced, and then no
+// other list is either.
+TEST_F(ImportProgram, RefusesToReplaceAReadOnlyList)
+{
+    for (bool through_link : {false, true}) {
+        SCOPED_TRACE(through_link ? "through a link" : "the list itself");
+        fs::remove_all(lists);
+        fs::create_directories(lists);
+        write_text(lists / "ala-tv.txt", "kept\r\n");
+        fs::path locked = through_link ? work / "locked.txt" : lists / "oh-tv.txt";
+        write_text(locked, "locked\r\n");
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (through_link)
+            fs::create_symlink(locked, lists / "oh-tv.txt");
+
+        Result r = run({"-o", lists.string(), fixtures + "/stations.csv"});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("oh-tv.txt is read-only"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("No list file was changed."), std::string::npos) << r.err;
+        EXPECT_EQ(files(), (std::vector<std::string>{"ala-tv.txt", "oh-tv.txt"}));
+        EXPECT_EQ(read_text(lists / "ala-tv.txt"), "kept\r\n");
+        EXPECT_EQ(read_text(lists / "oh-tv.txt"), "locked\r\n");
+        fs::remove(work / "locked.txt");
+    }
+}
+
+// The fixture with old Mac line ends (tr '\n' '\r') gives the same lists.
+TEST_F(ImportProgram, ReadsLoneCarriageReturnsAsLineEnds)
+{
+    fs::path other = work / "other";
+    fs::create_directories(other);
+    ASSERT_EQ(run({"-o", other.string(), fixtures + "/stations.csv"}).code, 0);
+    std::string text = read_text(fixtures + "/stations.csv");
+    std::replace(text.begin(), text.end(), '\n', '\r');
+    write_text(work / "mac.csv", text);
+    Result r = run({"-o", lists.string(), (work / "mac.csv").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(": 5 stations."), std::string::npos) << r.out;
+    for (const auto& s : import::state_lists()) {
+        std::string name = std::string(s.stem) + ".txt";
+        EXPECT_EQ(read_text(lists / name), read_text(other / name)) << name;
+    }
+}
+
 struct Fault {
     const char* name;
     const char* fixture;  // a file of fixtures/, or nullptr to write input
@@ -163,6 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"cut_short_row", "stations-cut-short.csv", "", "stations-cut-short.csv, line 4: the row has 8 fields, the header 15"},
         Fault{"not_the_list", nullptr, "name,phone\r\nAnn,555\r\n", "line 1: not the FCC station list"},
         Fault{"empty_file", nullptr, "", "line 1: not the FCC station list: the file is empty"},
+        Fault{"header_only", nullptr, head, "input.csv: no station for any state's list in it"},
+        Fault{"only_territories", nullptr, head + "1,,WAAA,5,5,TOWN,PR,180000,660000,1,2,3,ND,,\r\n",
+              "input.csv: no station for any state's list in it (1 left out, outside the menu)"},
         Fault{"unknown_state", nullptr, head + ok_row + ok_row + "2,,WBBB,6,6,TOWN,ZZ,330000,860000,1,2,3,ND,,\r\n",
               "line 4: unknown state code \"ZZ\""},
         Fault{"bad_number", nullptr, head + ok_row + "2,,WBBB,6,6,TOWN,AL,330000,860000,1,2,lots,ND,,\r\n",

@@ -162,6 +162,18 @@ INSTANTIATE_TEST_SUITE_P(
                     BadField{11, "1e3", "ERP \"1e3\""}, BadField{11, ".5", "ERP \".5\""},
                     BadField{11, "123456.89", "longer than 8"}));
 
+// The ends of the band are channels, as 1 and 70 (refused above) are not.
+TEST(StationRow, ChannelsTwoAndSixtyNineAreAccepted)
+{
+    for (const char* channel : {"2", "69"}) {
+        import::CsvRecord record = good;
+        record.fields[3] = channel;
+        import::StationRow row =
+            import::parse_station(record, import::find_columns(header), header.fields.size());
+        EXPECT_EQ(row.station.channel, std::stoi(channel));
+    }
+}
+
 TEST(StationRow, RowWithTooFewOrTooManyFields)
 {
     import::Columns columns = import::find_columns(header);
