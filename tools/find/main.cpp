@@ -62,7 +62,7 @@ const char help_text[] =
     "  kavorn-find --near WBRC --within 50\n"
     "                                  every station within 50 km of a tower\n"
     "  kavorn-find --near 40.75,-73.99 --within 80 --csv > nyc.csv\n"
-    "                                  the same, for a spreadsheet\n";
+    "                                  every station within 80 km, as CSV\n";
 
 constexpr size_t default_limit = 10;
 
