@@ -16,14 +16,7 @@ trap 'rm -rf "$lists"' EXIT
 "$build/bin/kavorn-import" -o "$lists" "$data" >/dev/null
 cd "$lists"
 
-# Milliseconds a run of a command takes, the mean of RUNS, from the shell's clock.
-timed() {
-    start=$(date +%s.%N)
-    i=0
-    while [ $i -lt "$runs" ]; do "$@" >/dev/null; i=$((i + 1)); done
-    end=$(date +%s.%N)
-    echo "$start $end" | awk -v n="$runs" '{ printf "%.2f ms", ($2 - $1) * 1000 / n }'
-}
+. "$here/bench/timed.sh"
 
 echo "51 lists, $(cat ./*.txt | wc -c) bytes; $runs runs each"
 echo "start a program (true):            $(timed /bin/true)"

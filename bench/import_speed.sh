@@ -12,14 +12,7 @@ list=$(echo "$here"/data/fcc-tv-stations-*.csv)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# Seconds for RUNS runs of a command, from the shell's own clock.
-timed() {
-    start=$(date +%s.%N)
-    i=0
-    while [ $i -lt "$runs" ]; do "$@" >/dev/null; i=$((i + 1)); done
-    end=$(date +%s.%N)
-    echo "$start $end" | awk -v n="$runs" '{ printf "%.2f ms", ($2 - $1) * 1000 / n }'
-}
+. "$here/bench/timed.sh"
 
 echo "$(wc -c <"$list") bytes, $(wc -l <"$list") lines; $runs runs each"
 echo "plain read (cat):      $(timed cat "$list")"

@@ -2,10 +2,12 @@
 // ones nearest a place.
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/find/place.h"
@@ -73,16 +75,11 @@ int usage_error(const std::string& message)
     return 2;
 }
 
-int fail(const std::string& message)
+// Exit codes: 1 when nothing was found, 2 for a fault.
+int say(const std::string& message, int code)
 {
     std::fprintf(stderr, "kavorn-find: %s\n", message.c_str());
-    return 2;
-}
-
-int none_found(const std::string& message)
-{
-    std::fprintf(stderr, "kavorn-find: %s\n", message.c_str());
-    return 1;
+    return code;
 }
 
 // A station's site as --near takes it, and where the list has it.
@@ -90,7 +87,8 @@ std::string site_text(const find::ListedStation& s, const std::string& folder)
 {
     char place[64];
     std::snprintf(place, sizeof place, "%.5f,%.5f", s.site.latitude, s.site.longitude);
-    return std::string(place) + "  (" + find::list_path(folder, s.menu_number) + ", line " + std::to_string(s.line) + ")";
+    return std::string(place) + "  (" + find::list_path(folder, s.menu_number) + ", line " +
+           std::to_string(s.line) + ")";
 }
 
 // The place --near names: a call sign when it begins with a letter.
@@ -106,15 +104,18 @@ bool near_place(const std::string& near, const std::vector<find::ListedStation>&
                 " lists those that contain it)";
         return false;
     }
+    std::vector<std::pair<double, double>> sites;
     for (const find::ListedStation* s : found)
-        if (s->site.latitude != found[0]->site.latitude ||
-            s->site.longitude != found[0]->site.longitude) {
-            error = found[0]->station.call + " transmits from " + std::to_string(found.size()) +
-                    " sites; give one as --near LAT,LON:";
-            for (const find::ListedStation* f : found)
-                error += "\n  " + site_text(*f, folder);
-            return false;
-        }
+        if (std::find(sites.begin(), sites.end(), std::pair(s->site.latitude, s->site.longitude)) ==
+            sites.end())
+            sites.emplace_back(s->site.latitude, s->site.longitude);
+    if (sites.size() > 1) {
+        error = found[0]->station.call + " transmits from " + std::to_string(sites.size()) +
+                " sites; give one as --near LAT,LON:";
+        for (const find::ListedStation* f : found)
+            error += "\n  " + site_text(*f, folder);
+        return false;
+    }
     place = found[0]->site;
     return true;
 }
@@ -198,17 +199,17 @@ int main(int argc, char** argv)
     std::string error;
     std::string folder = find::lists_folder(folder_given, error);
     if (folder.empty())
-        return fail(error);
+        return say(error, 2);
     std::vector<find::ListedStation> stations;
     if (!find::read_all_lists(folder, stations, error))
-        return fail(error);
+        return say(error, 2);
 
     // Nothing found: the CSV header alone for a script, a word on standard
     // error, exit 1.
     auto report = [&](const std::string& output, bool any, const std::string& none) {
         if (any || format == find::Format::csv)
             std::fputs(output.c_str(), stdout);
-        return any ? 0 : none_found(none);
+        return any ? 0 : say(none, 1);
     };
     if (!near) {
         std::vector<const find::ListedStation*> found = find::matching(stations, text);
@@ -218,7 +219,7 @@ int main(int argc, char** argv)
 
     find::Place place;
     if (!near_place(*near, stations, folder, place, error))
-        return fail(error);
+        return say(error, 2);
     if (text_given) {
         std::vector<find::ListedStation> kept;
         for (const find::ListedStation* s : find::matching(stations, text))

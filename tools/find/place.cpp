@@ -6,15 +6,6 @@
 
 namespace find {
 
-static std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool parse_decimal(std::string_view text, double& value)
 {
     if (!import::is_decimal(text, true))
@@ -32,7 +23,8 @@ bool parse_place(std::string_view text, Place& place, std::string& error)
         error = "bad place \"" + std::string(text) + "\": " + form;
         return false;
     }
-    std::string_view lat = trimmed(text.substr(0, comma)), lon = trimmed(text.substr(comma + 1));
+    std::string_view lat = import::trimmed(text.substr(0, comma));
+    std::string_view lon = import::trimmed(text.substr(comma + 1));
     if (!parse_decimal(lat, place.latitude)) {
         error = "bad latitude \"" + std::string(lat) + "\": " + form;
         return false;

@@ -8,7 +8,7 @@
 
 namespace import {
 
-static std::string_view trimmed(std::string_view s)
+std::string_view trimmed(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);

@@ -57,6 +57,9 @@ std::string dms_text(std::string_view packed, bool latitude);
 // negative.  False when the text is not a coordinate of that form.
 bool dms_degrees(std::string_view text, bool latitude, double& degrees);
 
+// `s` without the blanks and tabs at either end.
+std::string_view trimmed(std::string_view s);
+
 // Digits with an optional decimal part ("0.75", "12"), and a minus sign
 // where negative_allowed: the number forms the FCC writes.
 bool is_decimal(std::string_view s, bool negative_allowed);

@@ -1,16 +1,14 @@
 // kavorn-find run as the user runs it, over the 51 lists holding a few
 // made-up stations.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/unit/tool_run.h"
 #include "tools/import/import_lists.h"
 #include "tools/import/list_writer.h"
 #include "tools/import/state_table.h"
@@ -19,35 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_text(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tool_run::read_text;
+using tool_run::Result;
+using tool_run::write_text;
 
-void write_text(const fs::path& p, const std::string& text)
-{
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-struct Result {
-    int code;
-    std::string out, err;
-};
-
-// Runs a program in `dir` with the arguments given, each quoted for the shell.
 Result run_in(const fs::path& dir, const fs::path& work, const std::string& program,
               const std::vector<std::string>& args)
 {
-    std::string command = "cd '" + dir.string() + "' && '" + program + "'";
-    for (const auto& a : args)
-        command += " '" + a + "'";
-    command += " >'" + (work / "out").string() + "' 2>'" + (work / "err").string() + "' </dev/null";
-    int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(work / "out"),
-            read_text(work / "err")};
+    return tool_run::run(dir, work, program, args);
 }
 
 import::Station station(const char* call, int channel, const char* city, const char* lat,
@@ -64,7 +41,7 @@ protected:
 
     void SetUp() override
     {
-        work = fs::path(testing::TempDir()) / ("kavorn-find-" + std::to_string(std::random_device()()));
+        work = tool_run::fresh_folder("kavorn-find");
         lists = work / "stations";
         fs::create_directories(lists);
         import::Imported imported;

@@ -5,23 +5,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/unit/tool_run.h"
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_text(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tool_run::read_text;
 
 struct Example {
     std::string arguments;  // as typed after the program's name
@@ -53,7 +46,7 @@ TEST(ReadmeExample, PrintsWhatTheReadmeShows)
     std::vector<Example> examples = readme_examples();
     ASSERT_GE(examples.size(), 2u) << "no kavorn-find examples in " << README;
 
-    fs::path work = fs::path(testing::TempDir()) / ("kavorn-readme-" + std::to_string(std::random_device()()));
+    fs::path work = tool_run::fresh_folder("kavorn-readme");
     fs::create_directories(work / "stations");
     std::string import = std::string("'") + KAVORN_IMPORT + "' -o '" + (work / "stations").string() +
                          "' '" + FCC_LIST + "' >/dev/null";

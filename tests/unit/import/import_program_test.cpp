@@ -1,16 +1,13 @@
 // kavorn-import run as the user runs it, on fixtures of made-up rows.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/unit/tool_run.h"
 #include "tools/import/state_table.h"
 #include "tools/view/list_file.h"
 
@@ -18,23 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_text(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const fs::path& p, const std::string& text)
-{
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-struct Result {
-    int code;
-    std::string out, err;
-};
+using tool_run::read_text;
+using tool_run::Result;
+using tool_run::write_text;
 
 class ImportProgram : public testing::Test {
 protected:
@@ -42,23 +25,13 @@ protected:
 
     void SetUp() override
     {
-        work = fs::path(testing::TempDir()) /
-               ("kavorn-import-" + std::to_string(std::random_device()()));
+        work = tool_run::fresh_folder("kavorn-import");
         lists = work / "lists";
         fs::create_directories(lists);
     }
     void TearDown() override { fs::remove_all(work); }
 
-    Result run(const std::vector<std::string>& args)
-    {
-        std::string command = std::string("'") + KAVORN_IMPORT + "'";
-        for (const auto& a : args)
-            command += " '" + a + "'";
-        command += " >'" + (work / "out").string() + "' 2>'" + (work / "err").string() + "'";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(work / "out"),
-                read_text(work / "err")};
-    }
+    Result run(const std::vector<std::string>& args) { return tool_run::run({}, work, KAVORN_IMPORT, args); }
 
     std::vector<std::string> files() const
     {

@@ -6,19 +6,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-namespace shipped {
+#include "tests/unit/tool_run.h"
 
-inline std::string file_text(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+namespace shipped {
 
 // What a command prints; false when it cannot be run or fails.
 inline bool command_output(const std::string& command, std::string& out)
@@ -60,7 +52,7 @@ inline bool station_file(const std::string& name, std::string& text, std::string
 {
     if (!in_git_checkout()) {
         std::filesystem::path p = source_dir() / "stations" / name;
-        text = file_text(p);
+        text = tool_run::read_text(p);
         why = "no " + p.string();
         return std::filesystem::is_regular_file(p);
     }

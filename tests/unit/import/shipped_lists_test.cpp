@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "shipped_lists.h"
@@ -18,9 +17,7 @@ namespace {
 
 TEST(ShippedLists, AreWhatTheImporterMakesOfTheShippedData)
 {
-    fs::path dir = fs::path(testing::TempDir()) /
-                   ("kavorn-shipped-" + std::to_string(std::random_device()()));
-    fs::create_directories(dir);
+    fs::path dir = tool_run::fresh_folder("kavorn-shipped");
     std::string command = std::string("'") + KAVORN_IMPORT + "' -o '" + dir.string() + "' '" +
                           FCC_LIST + "' >/dev/null";
     int status = std::system(command.c_str());
@@ -32,7 +29,7 @@ TEST(ShippedLists, AreWhatTheImporterMakesOfTheShippedData)
         std::string name = import::list_file_name(s.number);
         std::string shipped_text, why;
         ASSERT_TRUE(shipped::station_file(name, shipped_text, why)) << why;
-        EXPECT_TRUE(shipped_text == shipped::file_text(dir / name))
+        EXPECT_TRUE(shipped_text == tool_run::read_text(dir / name))
             << "stations/" << name << " is not what kavorn-import makes of " << FCC_LIST
             << ": run kavorn-import -o stations on it and commit the lists";
     }
