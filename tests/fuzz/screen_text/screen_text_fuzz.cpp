@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "console/sound_clock.h"
+#include "console/tone_queue.h"
 #include "platform/machine.h"
 #include "platform/sim/sim.h"
 
