@@ -60,6 +60,18 @@ double microseconds_per_draw(const Screen& a, const Screen& b) {
     return spent.count() / (2 * rounds);
 }
 
+// The first screen of a run: nothing known, everything painted.
+double microseconds_per_first_draw(const Screen& a) {
+    constexpr int rounds = 2000;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        vt::renderer_forget();
+        vt::renderer_draw(a.picture());
+    }
+    std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / rounds;
+}
+
 }  // namespace
 
 int main() {
@@ -82,6 +94,7 @@ int main() {
     row("nothing known -> every attribute", vt::renderer_draw(colours.picture()));
 
     std::printf("\n%-40s %6s\n", "draw time", "us");
+    std::printf("%-40s %6.1f\n", "nothing known -> intro", microseconds_per_first_draw(intro));
     std::printf("%-40s %6.1f\n", "intro <-> menu", microseconds_per_draw(intro, menu));
     std::printf("%-40s %6.1f\n", "menu <-> typed", microseconds_per_draw(menu, typed));
     std::printf("%-40s %6.1f\n", "menu, unchanged", microseconds_per_draw(menu, menu));

@@ -142,6 +142,17 @@ bool reprint(const Shown& s, int row, int column, std::string& bytes) {
 
 void go_to(Shown& s, int row, int column, std::string& out) {
     if (s.row == row && s.column == column) return;
+    // A short gap on the row written again in the pen in force, when that
+    // is shorter than any move could be (CUF takes 3 bytes for one column,
+    // 4 for up to nine; CR and CUP more): the search below would pick it.
+    if (s.row == row && s.column >= 0 && column > s.column && column - s.column <= 3) {
+        std::string again;
+        if (reprint(s, row, column, again) && cost(again) < (column - s.column == 1 ? 3u : 4u)) {
+            out += again;
+            s.column = column;
+            return;
+        }
+    }
     std::string best = cursor_position(row, column);
     auto consider = [&](const std::string& candidate) {
         if (cost(candidate) < cost(best)) best = candidate;
@@ -203,6 +214,30 @@ struct Target {
     int rows, columns;  // shown on the terminal
 };
 
+// What painting one row can change of Shown: the row's cells, the cursor
+// and the pen.  Two ways of painting the row's end are tried from the same
+// state, without copying the whole screen for each.
+struct RowState {
+    Cell cells[columns_max];
+    int row, column, pen;
+};
+
+RowState row_state(const Shown& s, int row) {
+    RowState r;
+    std::copy(std::begin(s.cells[row]), std::end(s.cells[row]), r.cells);
+    r.row = s.row;
+    r.column = s.column;
+    r.pen = s.pen;
+    return r;
+}
+
+void set_row_state(Shown& s, int row, const RowState& r) {
+    std::copy(std::begin(r.cells), std::end(r.cells), s.cells[row]);
+    s.row = r.row;
+    s.column = r.column;
+    s.pen = r.pen;
+}
+
 void paint_row(Shown& s, const Target& t, int row, std::string& out) {
     const Cell* want = t.cells[row];
     int tail = t.columns;  // from here on the row is blank on the terminal's own background
@@ -213,15 +248,16 @@ void paint_row(Shown& s, const Target& t, int row, std::string& out) {
             // The rest is blank: erase it with EL or write the spaces, whichever is shorter.
             int last = t.columns - 1;
             while (want[last] == s.cells[row][last]) --last;
-            Shown spaces = s;
+            RowState before = row_state(s, row);
             std::string written;
             for (int d = c; d <= last; ++d)
-                if (!(want[d] == spaces.cells[row][d])) put(spaces, row, d, want[d], written);
-            Shown erased = s;
+                if (!(want[d] == s.cells[row][d])) put(s, row, d, want[d], written);
+            RowState spaces = row_state(s, row);
+            set_row_state(s, row, before);
             std::string erasing;
-            erase_to_end_of_line(erased, row, c, erasing);
+            erase_to_end_of_line(s, row, c, erasing);
             bool erase = cost(erasing) <= cost(written);
-            s = erase ? erased : spaces;
+            if (!erase) set_row_state(s, row, spaces);
             out += erase ? erasing : written;
             return;
         }
@@ -296,6 +332,8 @@ void renderer_reset(const TerminalKind& k, int rows, int columns) {
     renderer_resize(rows, columns);
 }
 
+void renderer_set_kind(const TerminalKind& k) { kind = k; }
+
 void renderer_resize(int rows, int columns) {
     terminal_rows = std::max(rows, 1);
     terminal_columns = std::max(columns, 1);
@@ -333,10 +371,14 @@ std::string renderer_draw(const Picture& p) {
             return changes;
         }
     }
+    if (!incremental) {  // nothing to weigh it against: painted on what is shown
+        shown.top = top;
+        return compose(shown, p, t, true);
+    }
     fresh = shown;
     fresh.top = top;
     repaint = compose(fresh, p, t, true);
-    if (incremental && cost(changes) <= cost(repaint)) {
+    if (cost(changes) <= cost(repaint)) {
         shown = changed;
         return changes;
     }
