@@ -10,6 +10,7 @@ constexpr int window_rows = 24;  // rows 1-24 scroll; row 25 never does
 int width;
 machine::Cell* cells;
 int cursor_row, cursor_column;  // column 0: a scroll is pending on row 24
+bool cursor_as_found;            // still the display's from start-up, not yet read
 uint8_t attribute;
 bool cursor_shown;
 bool shown_before_launch;
@@ -18,7 +19,20 @@ int startup_mode;
 
 machine::Cell& cell(int row, int column) { return cells[(row - 1) * width + (column - 1)]; }
 
+// The display's cursor becomes the model's when the model first needs it
+// rather than at start-up: a terminal takes a round trip to tell where it
+// is, and the first screen usually clears before anything looks.
+void take_found_cursor() {
+    if (!cursor_as_found) return;
+    cursor_as_found = false;
+    int row, column;
+    machine::display_cursor(row, column);
+    cursor_row = row < 0 ? 1 : row >= machine::display_rows ? machine::display_rows : row + 1;
+    cursor_column = column < 0 ? 1 : column >= width ? width : column + 1;
+}
+
 void show_hardware_cursor() {
+    take_found_cursor();
     if (!cursor_shown) return;
     int column = cursor_column == 0 ? width : cursor_column;
     machine::display_set_cursor(cursor_row - 1, column - 1);
@@ -57,6 +71,7 @@ void store(uint8_t ch) {
 }
 
 void clear_model() {
+    cursor_as_found = false;
     cursor_row = cursor_column = 1;
     for (int r = 1; r <= machine::display_rows; ++r) fill_row(r);
     cursor_row = cursor_column = 1;
@@ -116,6 +131,7 @@ void write_byte(uint8_t b) {
 
 void write_screen_text(std::string_view text) {
     if (text.empty()) return;  // a pending scroll stays pending
+    take_found_cursor();
     for (char b : text) write_byte(static_cast<uint8_t>(b));
     show_hardware_cursor();
 }
@@ -126,6 +142,8 @@ void screen_clear() {
 }
 
 void screen_set_cursor(int row, int column) {
+    if (row == keep_current || column == keep_current) take_found_cursor();
+    cursor_as_found = false;
     if (row != keep_current) cursor_row = row;
     if (column != keep_current) cursor_column = column;
     show_hardware_cursor();
@@ -136,10 +154,7 @@ void screen_startup() {
     startup_mode = machine::display_mode();
     width = machine::display_columns(startup_mode);
     cells = machine::display_cells();
-    int row, column;
-    machine::display_cursor(row, column);
-    cursor_row = row < 0 ? 1 : row >= machine::display_rows ? machine::display_rows : row + 1;
-    cursor_column = column < 0 ? 1 : column >= width ? width : column + 1;
+    cursor_as_found = true;
     startup_shape = machine::display_cursor_shape() & ~machine::cursor_hidden;
     machine::display_set_cursor_shape(startup_shape | machine::cursor_hidden);
     cursor_shown = false;
@@ -182,6 +197,7 @@ void screen_cursor_after_launch() {
 }
 
 void screen_cursor_for_end() {
+    take_found_cursor();  // before a mode set moves the display's
     if (machine::display_mode() != startup_mode) machine::display_set_mode(startup_mode);
     cursor_shown = true;
     machine::display_set_cursor_shape(startup_shape);
@@ -189,5 +205,11 @@ void screen_cursor_for_end() {
 }
 
 int screen_columns() { return width; }
-int screen_cursor_row() { return cursor_row; }
-int screen_cursor_column() { return cursor_column; }
+int screen_cursor_row() {
+    take_found_cursor();
+    return cursor_row;
+}
+int screen_cursor_column() {
+    take_found_cursor();
+    return cursor_column;
+}

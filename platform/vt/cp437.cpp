@@ -100,29 +100,4 @@ int cp437_from_unicode(uint32_t character) {
     return it != by_character.end() && it->first == character ? it->second : -1;
 }
 
-// A locale name is language[_territory][.codeset][@modifier]; glibc takes
-// "UTF-8", "utf8" and the like for the same codeset.
-bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
-    const char* name = nullptr;
-    for (const char* candidate : {lc_all, lc_ctype, lang}) {
-        if (candidate != nullptr && *candidate != 0) {
-            name = candidate;
-            break;
-        }
-    }
-    if (name == nullptr) return false;
-    std::string_view n(name);
-    size_t dot = n.find('.');
-    if (dot == std::string_view::npos) return false;
-    std::string_view codeset = n.substr(dot + 1, n.find('@', dot) - dot - 1);
-    char folded[8];
-    size_t length = 0;
-    for (char c : codeset) {
-        if (c == '-' || c == '_') continue;
-        if (length == sizeof folded) return false;
-        folded[length++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return std::string_view(folded, length) == "utf8";
-}
-
 }  // namespace vt

@@ -17,10 +17,4 @@ char cp437_ascii(uint8_t code);             // a printable ASCII look-alike
 // themselves; a few look-alikes (Greek beta, micro sign) find their glyph.
 int cp437_from_unicode(uint32_t character);
 
-// Whether the user's locale writes UTF-8, from the locale variables in the
-// order they take effect (LC_ALL, LC_CTYPE, LANG; null or empty when unset),
-// read from the name's codeset: loading the locale itself costs the start-up
-// far more than this one answer is worth.
-bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
-
 }  // namespace vt

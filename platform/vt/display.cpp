@@ -14,6 +14,7 @@ int width = 80;
 Cell cells[cell_count];
 int cursor_row, cursor_column;
 uint16_t cursor_shape = vt::cursor_shape_default;
+vt::CursorQuestion cursor_question;  // not yet asked where the terminal has the cursor
 
 // Display memory holds this where the terminal shows what someone else left:
 // nothing this system writes, so the first store of the run-time tells that
@@ -41,6 +42,16 @@ void display_start(int terminal_columns, int row, int column) {
     untouched = true;
     cursor_row = clamp(row, machine::display_rows);
     cursor_column = clamp(column, width);
+    cursor_question = nullptr;
+}
+
+void display_cursor_asked_later(CursorQuestion ask) { cursor_question = ask; }
+
+bool display_needs_charset() {
+    if (still_untouched()) return false;
+    for (int i = 0; i < machine::display_rows * width; ++i)
+        if (cells[i].ch != 0 && (cells[i].ch < 0x20 || cells[i].ch > 0x7E)) return true;
+    return false;
 }
 
 std::string display_draw(bool handing_over) {
@@ -68,12 +79,20 @@ void display_set_mode(int new_mode) {
     width = display_columns(mode);
     for (Cell& c : cells) c = {' ', 7};
     cursor_row = cursor_column = 0;
+    cursor_question = nullptr;
     cursor_shape = vt::cursor_shape_default;
 }
 
 Cell* display_cells() { return cells; }
 
 void display_cursor(int& row, int& column) {
+    if (vt::CursorQuestion ask = cursor_question) {
+        cursor_question = nullptr;
+        int found_row = cursor_row, found_column = cursor_column;
+        ask(found_row, found_column);
+        cursor_row = clamp(found_row, display_rows);
+        cursor_column = clamp(found_column, width);
+    }
     row = cursor_row;
     column = cursor_column;
 }
@@ -81,6 +100,7 @@ void display_cursor(int& row, int& column) {
 void display_set_cursor(int row, int column) {
     cursor_row = clamp(row, display_rows);
     cursor_column = clamp(column, width);
+    cursor_question = nullptr;
 }
 
 uint16_t display_cursor_shape() { return cursor_shape; }

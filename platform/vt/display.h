@@ -13,6 +13,15 @@ namespace vt {
 // narrower than 80), the cursor where the terminal has it (0-based, clamped
 // to the display), and display memory not yet the program's.
 void display_start(int terminal_columns, int cursor_row, int cursor_column);
+// Or the cursor is not known at start: `ask` tells where the terminal has it
+// (0-based, left as it is when it cannot tell) once the run-time reads the
+// cursor before it has set it.  A terminal takes a round trip to tell.
+using CursorQuestion = void (*)(int& row, int& column);
+void display_cursor_asked_later(CursorQuestion ask);
+
+// Whether drawing display memory now depends on the character set: only
+// the glyphs outside printable ASCII differ between UTF-8 and look-alikes.
+bool display_needs_charset();
 
 // The bytes that bring the terminal to display memory; when handing over
 // (a launch, the end), with the cursor in its start-up shape and the

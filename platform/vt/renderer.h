@@ -29,6 +29,8 @@ struct TerminalKind {
 void renderer_reset(const TerminalKind& kind, int rows, int columns);
 void renderer_resize(int rows, int columns);  // and paint everything again
 void renderer_forget();                       // the terminal was drawn on by others
+// The kind learnt later: what the terminal shows stays known.
+void renderer_set_kind(const TerminalKind& kind);
 
 // The bytes from what the terminal shows to `picture`; afterwards the
 // terminal is taken to show it.  Nothing when it already does.

@@ -5,6 +5,8 @@
 // handlers write and on the eventfd of wake_main.
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -24,7 +26,6 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "platform/vt/cp437.h"
 #include "platform/vt/display.h"
 #include "platform/vt/key_decoder.h"
 #include "platform/host/host.h"
@@ -49,42 +50,52 @@ constexpr int64_t clock_tick_ms = 55;
 constexpr size_t key_capacity = 4096;
 constexpr uint8_t quit_key = 0x1C;  // Ctrl+\, the terminal's Ctrl+Break
 
-// ---- output ---------------------------------------------------------------
+// ---- the states -----------------------------------------------------------------
 
-bool output_terminal;
-bool started, finished;
+// The terminal we found: what its ends are, its user's mode, and what we
+// have learnt of it.  The character set and the cursor's place are asked
+// only when first needed, since asking costs more than the first screen.
+struct Terminal {
+    bool input_is_tty, output_is_tty;
+    termios user_mode;
+    bool started, finished;
+    bool output_stuck;  // an output pipe whose reader has stopped reading
+    bool charset_known, utf8;
+    bool decoder_started;  // it waits for the character set
+    bool awaiting_report;  // the cursor question is out
+    bool report_seen;
+    int report_row, report_column;  // 1-based, as the terminal tells them
+} tty;
 
-// ---- keyboard -------------------------------------------------------------
+// Keys decoded and not yet taken, and the input they come from.
+struct Keyboard {
+    KeyEvent keys[key_capacity];
+    size_t first, count;
+    bool input_open = true;
+    int64_t last_byte_ms;  // when the decoder last got a byte
+    int64_t escape_pause_ms = escape_pause_default_ms;
+    const char* escape_delay_refused;  // a setting that is not a number of ms, told at the end
+    bool break_owed;                   // the input ended while nobody listened
+} keyboard;
 
-KeyEvent keys[key_capacity];
-size_t key_first, key_count;
-bool input_terminal;
-bool input_open = true;
-int64_t last_byte_ms;  // when the decoder last got a byte
-bool report_seen;
-int64_t escape_pause_ms = escape_pause_default_ms;
-const char* escape_delay_refused;  // a setting that is not a number of ms, told at the end
-
-std::atomic<machine::BreakHook> break_hook{nullptr};  // read by signal handlers
+// What the signal handlers read and write (only these), and the
+// descriptors that end a halt.
+struct Signals {
+    std::atomic<machine::BreakHook> break_hook{nullptr};
+    volatile sig_atomic_t raw_mode_on;
+    volatile sig_atomic_t terminal_gone;  // hung up or unwritable: nothing more is drawn
+    volatile sig_atomic_t style_set;      // a cursor style of ours is in force
+    volatile sig_atomic_t resized, continued;
+    int pipe[2] = {-1, -1};  // written by the handlers
+    int wake_fd = -1;        // written by wake_main
+} signals;
 static_assert(std::atomic<machine::BreakHook>::is_always_lock_free);
-bool break_owed;  // the input ended while nobody listened
-
-// ---- terminal mode and signals ----------------------------------------------
-
-termios user_mode;
-volatile sig_atomic_t raw_mode_on;
-volatile sig_atomic_t terminal_gone;  // hung up or unwritable: nothing more is drawn
-bool output_stuck;                    // an output pipe whose reader has stopped reading
-volatile sig_atomic_t style_set;      // a cursor style of ours is in force
-volatile sig_atomic_t resized, continued;
-int signal_pipe[2] = {-1, -1};
-int wake_fd = -1;
 
 // ---- the terminal's mode ------------------------------------------------------
 
 void enter_raw_mode() {
-    if (!input_terminal) return;
-    termios raw = user_mode;
+    if (!tty.input_is_tty) return;
+    termios raw = tty.user_mode;
     raw.c_lflag &= tcflag_t(~(ECHO | ECHONL | ICANON | IEXTEN));
     raw.c_lflag |= ISIG;
     raw.c_iflag &= tcflag_t(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
@@ -99,30 +110,30 @@ void enter_raw_mode() {
     raw.c_cc[VDSUSP] = _POSIX_VDISABLE;
 #endif
     // Not TCSAFLUSH: keys typed ahead stay keys.
-    if (tcsetattr(input_fd, TCSANOW, &raw) == 0) raw_mode_on = 1;
+    if (tcsetattr(input_fd, TCSANOW, &raw) == 0) signals.raw_mode_on = 1;
 }
 
 void leave_raw_mode() {
-    if (!raw_mode_on) return;
-    tcsetattr(input_fd, terminal_gone ? TCSANOW : TCSADRAIN, &user_mode);
-    raw_mode_on = 0;
+    if (!signals.raw_mode_on) return;
+    tcsetattr(input_fd, signals.terminal_gone ? TCSANOW : TCSADRAIN, &tty.user_mode);
+    signals.raw_mode_on = 0;
 }
 
 // From a signal handler or an exit path: nothing but async-signal-safe calls.
 void restore_in_haste() {
-    if (output_terminal && !terminal_gone && started && !finished) {
+    if (tty.output_is_tty && !signals.terminal_gone && tty.started && !tty.finished) {
         static const char plain[] = "\x1b[m\x1b[?25h";
         static const char with_style[] = "\x1b[m\x1b[?25h\x1b[0 q";
-        if (style_set) (void)!write(output_fd, with_style, sizeof with_style - 1);
+        if (signals.style_set) (void)!write(output_fd, with_style, sizeof with_style - 1);
         else (void)!write(output_fd, plain, sizeof plain - 1);
     }
-    if (raw_mode_on) tcsetattr(input_fd, TCSANOW, &user_mode);
-    raw_mode_on = 0;
+    if (signals.raw_mode_on) tcsetattr(input_fd, TCSANOW, &tty.user_mode);
+    signals.raw_mode_on = 0;
 }
 
 // ---- output -------------------------------------------------------------------
 
-// One write; a partial one (a full terminal) is finished, but the terminal
+// One write; a partial one (a full terminal) is tty.finished, but the terminal
 // going away ends all drawing, and one that takes nothing for long enough
 // loses this picture: it is painted whole at the next flush.  A pipe is only
 // written in pieces it has room for, so that a reader that has stopped
@@ -130,19 +141,19 @@ void restore_in_haste() {
 void write_out(const std::string& bytes) {
     size_t done = 0;
     int64_t waited_since = -1;
-    while (done < bytes.size() && !terminal_gone) {
+    while (done < bytes.size() && !signals.terminal_gone) {
         size_t piece = bytes.size() - done;
-        if (!output_terminal) {
+        if (!tty.output_is_tty) {
             // Waited for once; while the reader stays stuck, pictures are
             // dropped at once rather than each waited for.
             pollfd room{output_fd, POLLOUT, 0};
-            if (poll(&room, 1, output_stuck ? 0 : int(stuck_output_ms)) <= 0 || !(room.revents & POLLOUT)) {
-                if (room.revents & (POLLERR | POLLHUP | POLLNVAL)) terminal_gone = 1;
-                output_stuck = true;
+            if (poll(&room, 1, tty.output_stuck ? 0 : int(stuck_output_ms)) <= 0 || !(room.revents & POLLOUT)) {
+                if (room.revents & (POLLERR | POLLHUP | POLLNVAL)) signals.terminal_gone = 1;
+                tty.output_stuck = true;
                 vt::renderer_forget();
                 return;
             }
-            output_stuck = false;
+            tty.output_stuck = false;
             if (piece > PIPE_BUF) piece = PIPE_BUF;
         }
         ssize_t n = write(output_fd, bytes.data() + done, piece);
@@ -160,7 +171,7 @@ void write_out(const std::string& bytes) {
             vt::renderer_forget();
             return;
         }
-        terminal_gone = 1;  // EIO, EPIPE, or a descriptor that is not there
+        signals.terminal_gone = 1;  // EIO, EPIPE, or a descriptor that is not there
     }
 }
 
@@ -168,7 +179,7 @@ void terminal_size(int& rows, int& columns) {
     rows = machine::display_rows;
     columns = machine::display_max_columns;
     winsize ws{};
-    if (output_terminal && ioctl(output_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    if (tty.output_is_tty && ioctl(output_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         rows = ws.ws_row;
         columns = ws.ws_col;
     }
@@ -176,17 +187,31 @@ void terminal_size(int& rows, int& columns) {
 
 bool output_translates_newline() {
     termios t;
-    return output_terminal && tcgetattr(output_fd, &t) == 0 && (t.c_oflag & OPOST) && (t.c_oflag & ONLCR);
+    return tty.output_is_tty && tcgetattr(output_fd, &t) == 0 && (t.c_oflag & OPOST) && (t.c_oflag & ONLCR);
+}
+
+// The locale's character set, asked of the C library once it matters, and
+// told to the renderer.  Only LC_CTYPE is loaded, and the program's own
+// locale is put back to "C", so that nothing else in it changes with the
+// user's locale.
+bool locale_utf8() {
+    if (!tty.charset_known) {
+        tty.charset_known = true;
+        tty.utf8 = setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        setlocale(LC_CTYPE, "C");
+        vt::renderer_set_kind({tty.utf8, output_translates_newline()});
+    }
+    return tty.utf8;
 }
 
 void apply_signals() {
-    if (continued) {
-        continued = 0;
-        if (raw_mode_on) enter_raw_mode();  // the shell may have reset it
+    if (signals.continued) {
+        signals.continued = 0;
+        if (signals.raw_mode_on) enter_raw_mode();  // the shell may have reset it
         vt::renderer_forget();
     }
-    if (resized) {
-        resized = 0;
+    if (signals.resized) {
+        signals.resized = 0;
         int rows, columns;
         terminal_size(rows, columns);
         vt::renderer_resize(rows, columns);
@@ -194,47 +219,60 @@ void apply_signals() {
 }
 
 void flush(bool handing_over) {
-    if (!started || finished) return;
+    if (!tty.started || tty.finished) return;
     apply_signals();
-    if (terminal_gone) return;
+    if (signals.terminal_gone) return;
+    if (!tty.charset_known && vt::display_needs_charset()) locale_utf8();
     std::string bytes = vt::display_draw(handing_over);
     if (bytes.empty()) return;
     write_out(bytes);
-    style_set = vt::renderer_style_changed();
+    signals.style_set = vt::renderer_style_changed();
 }
 
 // ---- input --------------------------------------------------------------------
 
 void push_key(KeyEvent k) {
-    if (key_count == key_capacity) return;  // reading stops before this can happen
-    keys[(key_first + key_count++) % key_capacity] = k;
+    if (keyboard.count == key_capacity) return;  // reading stops before this can happen
+    keyboard.keys[(keyboard.first + keyboard.count++) % key_capacity] = k;
 }
 
 void poke();
 
 // Also wakes the halt that may follow: the run-time looks at its flag next.
 void request_break() {
-    if (machine::BreakHook hook = break_hook.load()) hook();
+    if (machine::BreakHook hook = signals.break_hook.load()) hook();
     poke();
 }
 
 void cursor_report(int row, int column) {
-    report_seen = true;
-    if (!started) machine::display_set_cursor(row - 1, column - 1);
+    if (!tty.awaiting_report) return;
+    tty.report_seen = true;
+    tty.report_row = row;
+    tty.report_column = column;
 }
 
+// The decoder starts with the first byte it is given, when the character
+// set is asked.
+void start_decoder() {
+    if (tty.decoder_started) return;
+    tty.decoder_started = true;
+    vt::key_decoder_start({push_key, request_break, cursor_report}, locale_utf8());
+}
+
+bool decoder_holding() { return tty.decoder_started && vt::key_decoder_holding(); }
+
 void end_of_input() {
-    input_open = false;
-    vt::key_decoder_pause();
-    if (break_hook.load() != nullptr) request_break();
-    else break_owed = true;
+    keyboard.input_open = false;
+    if (tty.decoder_started) vt::key_decoder_pause();
+    if (signals.break_hook.load() != nullptr) request_break();
+    else keyboard.break_owed = true;
 }
 
 // What standard input has ready, without waiting.  Each byte makes at most
 // two keys (Esc and the key after it), so no more is read than fits.
 bool read_input() {
-    if (!input_open) return false;
-    size_t room = key_capacity - key_count;
+    if (!keyboard.input_open) return false;
+    size_t room = key_capacity - keyboard.count;
     if (room < 3) return false;
     uint8_t buffer[1024];
     size_t most = std::min(sizeof buffer, (room - 1) / 2);
@@ -247,14 +285,15 @@ bool read_input() {
     }
     ssize_t n = read(input_fd, buffer, most);
     if (n > 0) {
+        start_decoder();
         vt::key_decoder_feed(buffer, size_t(n));
-        last_byte_ms = posix::monotonic_ms();
+        keyboard.last_byte_ms = posix::monotonic_ms();
         return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     // A terminal in our mode reads 0 bytes when there are none; only a
     // hangup ends it.  Anything else reads 0 at its end.
-    if (n == 0 && input_terminal && !(p.revents & (POLLHUP | POLLERR))) return false;
+    if (n == 0 && tty.input_is_tty && !(p.revents & (POLLHUP | POLLERR))) return false;
     end_of_input();
     return false;
 }
@@ -262,8 +301,8 @@ bool read_input() {
 // A lone Esc (or a cut sequence) once nothing has followed for a while.
 // The time left until then, or -1 when nothing waits.
 int64_t settle_pause() {
-    if (!vt::key_decoder_holding()) return -1;
-    int64_t left = last_byte_ms + escape_pause_ms - posix::monotonic_ms();
+    if (!decoder_holding()) return -1;
+    int64_t left = keyboard.last_byte_ms + keyboard.escape_pause_ms - posix::monotonic_ms();
     if (left > 0) return left;
     vt::key_decoder_pause();
     return -1;
@@ -275,47 +314,56 @@ void drain(int fd) {
     }
 }
 
-// The answer to DSR, for a short while; keys typed meanwhile are kept.
-void ask_cursor_position() {
+bool same_terminal() {
+    struct stat in {}, out {};
+    return fstat(input_fd, &in) == 0 && fstat(output_fd, &out) == 0 && in.st_rdev == out.st_rdev;
+}
+
+// Where the terminal's cursor stands, by DSR, for a short while; keys typed
+// meanwhile are kept.  Asked when the run-time first wants the cursor it
+// has not set itself; left at the top left when no answer comes.
+void ask_cursor_position(int& row, int& column) {
+    if (!tty.input_is_tty || !tty.output_is_tty || !same_terminal()) return;
     static const char ask[] = "\x1b[6n";
+    start_decoder();
     vt::key_decoder_expect_report();
+    tty.awaiting_report = true;
     write_out(std::string(ask, sizeof ask - 1));
     int64_t deadline = posix::monotonic_ms() + report_wait_ms;
-    while (!report_seen && input_open && !terminal_gone) {
+    while (!tty.report_seen && keyboard.input_open && !signals.terminal_gone) {
         int64_t left = deadline - posix::monotonic_ms();
         if (left <= 0) break;
         pollfd p{input_fd, POLLIN, 0};
         if (poll(&p, 1, int(left)) > 0) read_input();
     }
-}
-
-bool same_terminal() {
-    struct stat in {}, out {};
-    return fstat(input_fd, &in) == 0 && fstat(output_fd, &out) == 0 && in.st_rdev == out.st_rdev;
+    tty.awaiting_report = false;
+    if (!tty.report_seen) return;
+    row = tty.report_row - 1;
+    column = tty.report_column - 1;
 }
 
 // ---- signals ------------------------------------------------------------------
 
 void poke() {
     int saved = errno;
-    if (signal_pipe[1] >= 0) (void)!write(signal_pipe[1], "", 1);
+    if (signals.pipe[1] >= 0) (void)!write(signals.pipe[1], "", 1);
     errno = saved;
 }
 
 void on_break_signal(int) { request_break(); }
 
 void on_hangup(int) {
-    terminal_gone = 1;
+    signals.terminal_gone = 1;
     request_break();
 }
 
 void on_resize(int) {
-    resized = 1;
+    signals.resized = 1;
     poke();
 }
 
 void on_continue(int) {
-    continued = 1;
+    signals.continued = 1;
     poke();
 }
 
@@ -345,11 +393,11 @@ void install_signal_handlers() {
 }
 
 void at_exit() {
-    if (started && !finished) posix::terminal_finish();
+    if (tty.started && !tty.finished) posix::terminal_finish();
     restore_in_haste();
-    if (escape_delay_refused)
+    if (keyboard.escape_delay_refused)
         std::fprintf(stderr, "\n%s: KAVORN_ESCDELAY=%s is not a number of ms from 0 to %d; %d ms used\n",
-                     program_invocation_short_name, escape_delay_refused, int(escape_pause_most_ms),
+                     program_invocation_short_name, keyboard.escape_delay_refused, int(escape_pause_most_ms),
                      int(escape_pause_default_ms));
 }
 
@@ -360,10 +408,10 @@ void read_escape_delay() {
     errno = 0;
     long ms = std::strtol(setting, &end, 10);
     if (*end != 0 || errno != 0 || ms < 0 || ms > escape_pause_most_ms || !(*setting >= '0' && *setting <= '9')) {
-        escape_delay_refused = setting;
+        keyboard.escape_delay_refused = setting;
         return;
     }
-    escape_pause_ms = ms;
+    keyboard.escape_pause_ms = ms;
 }
 
 }  // namespace
@@ -371,14 +419,14 @@ void read_escape_delay() {
 namespace posix {
 
 void terminal_start() {
-    if (started) return;
+    if (tty.started) return;
     // A closed standard descriptor would be taken by our own pipes below.
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
-    input_terminal = isatty(input_fd) && tcgetattr(input_fd, &user_mode) == 0;
-    output_terminal = isatty(output_fd);
-    if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) signal_pipe[0] = signal_pipe[1] = -1;
-    wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    tty.input_is_tty = isatty(input_fd) && tcgetattr(input_fd, &tty.user_mode) == 0;
+    tty.output_is_tty = isatty(output_fd);
+    if (pipe2(signals.pipe, O_CLOEXEC | O_NONBLOCK) != 0) signals.pipe[0] = signals.pipe[1] = -1;
+    signals.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     install_signal_handlers();
     std::atexit(at_exit);
     read_escape_delay();
@@ -386,13 +434,12 @@ void terminal_start() {
     int rows, columns;
     terminal_size(rows, columns);
     vt::display_start(columns, 0, 0);
-    bool utf8 = vt::locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-    vt::key_decoder_start({push_key, request_break, cursor_report}, utf8);
+    vt::display_cursor_asked_later(ask_cursor_position);
     enter_raw_mode();
-    vt::renderer_reset({utf8, output_translates_newline()}, rows, columns);
-
-    if (input_terminal && output_terminal && same_terminal()) ask_cursor_position();
-    started = true;
+    // ASCII until the character set is asked: the first draw that shows
+    // anything else asks it.
+    vt::renderer_reset({false, output_translates_newline()}, rows, columns);
+    tty.started = true;
 }
 
 void terminal_hand_over() {
@@ -407,10 +454,10 @@ void terminal_take_back(bool command_ran) {
 }
 
 void terminal_finish() {
-    if (!started || finished) return;
+    if (!tty.started || tty.finished) return;
     flush(true);
     leave_raw_mode();
-    finished = true;
+    tty.finished = true;
 }
 
 }  // namespace posix
@@ -420,7 +467,7 @@ namespace host {
 void wake_main() {
     int saved = errno;
     uint64_t one = 1;
-    if (wake_fd >= 0) (void)!write(wake_fd, &one, sizeof one);
+    if (signals.wake_fd >= 0) (void)!write(signals.wake_fd, &one, sizeof one);
     errno = saved;
 }
 
@@ -431,16 +478,16 @@ void display_flush() { flush(false); }
 namespace machine {
 
 bool key_waiting() {
-    if (key_count == 0) read_input();
+    if (keyboard.count == 0) read_input();
     settle_pause();
-    return key_count > 0;
+    return keyboard.count > 0;
 }
 
 KeyEvent key_read() {
     while (!key_waiting()) cpu_halt();
-    KeyEvent k = keys[key_first];
-    key_first = (key_first + 1) % key_capacity;
-    --key_count;
+    KeyEvent k = keyboard.keys[keyboard.first];
+    keyboard.first = (keyboard.first + 1) % key_capacity;
+    --keyboard.count;
     return k;
 }
 
@@ -448,16 +495,16 @@ KeyEvent key_read() {
 // of reads, so that endless input cannot keep us here.
 void key_discard_all() {
     for (int reads = 0; reads < 64; ++reads) {
-        key_first = key_count = 0;
+        keyboard.first = keyboard.count = 0;
         if (!read_input()) break;
     }
-    key_first = key_count = 0;
+    keyboard.first = keyboard.count = 0;
 }
 
 void keyboard_set_break_hook(BreakHook hook) {
-    break_hook.store(hook);
-    if (hook != nullptr && break_owed) {
-        break_owed = false;
+    signals.break_hook.store(hook);
+    if (hook != nullptr && keyboard.break_owed) {
+        keyboard.break_owed = false;
         request_break();
     }
 }
@@ -467,15 +514,15 @@ void cpu_halt() {
     machine::printer_end_job();
     pollfd fds[3];
     nfds_t n = 0;
-    bool watch_input = input_open && key_capacity - key_count >= 3;
+    bool watch_input = keyboard.input_open && key_capacity - keyboard.count >= 3;
     if (watch_input) fds[n++] = {input_fd, POLLIN, 0};
-    if (signal_pipe[0] >= 0) fds[n++] = {signal_pipe[0], POLLIN, 0};
-    if (wake_fd >= 0) fds[n++] = {wake_fd, POLLIN, 0};
+    if (signals.pipe[0] >= 0) fds[n++] = {signals.pipe[0], POLLIN, 0};
+    if (signals.wake_fd >= 0) fds[n++] = {signals.wake_fd, POLLIN, 0};
     int64_t left = settle_pause();
     if (n == 0 && left < 0) left = clock_tick_ms;  // nothing to wake us: never sleep for ever
     poll(fds, n, left < 0 ? -1 : int(left));
-    drain(signal_pipe[0]);
-    drain(wake_fd);
+    drain(signals.pipe[0]);
+    drain(signals.wake_fd);
     if (watch_input && fds[0].revents != 0) read_input();
     settle_pause();
 }

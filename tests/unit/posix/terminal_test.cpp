@@ -3,6 +3,8 @@
 // side owns the process's descriptors 0 and 1 and its signal handlers.
 
 #include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -342,6 +344,66 @@ TEST(TerminalOutput, AFileGetsTheScreenOf80By25) {
     EXPECT_EQ(cursor.col, 79);
     EXPECT_EQ(bytes.find("\x1b[6n"), std::string::npos) << "no cursor question to a file";
 }
+
+struct CharsetCase {
+    const char* name;
+    const char *lc_all, *lc_ctype, *lang;  // nullptr: unset
+    bool utf8;
+};
+
+// The glyph of code 1 (a smiling face) as the locale's character set has it,
+// from the C library's own answer; the program's own locale stays "C".
+class TerminalCharset : public testing::TestWithParam<CharsetCase> {};
+
+TEST_P(TerminalCharset, GlyphsInTheLocalesCharacterSet) {
+    const CharsetCase& c = GetParam();
+    // A locale whose name does not tell its character set, for the C library
+    // to find: the C.UTF-8 locale under another name.
+    std::string locales = testing::TempDir() + "kavorn-locales-" + std::to_string(getpid());
+    mkdir(locales.c_str(), 0700);
+    std::string plain = locales + "/plain";
+    unlink(plain.c_str());
+    if (symlink("/usr/lib/locale/C.utf8", plain.c_str()) != 0 || access((plain + "/LC_CTYPE").c_str(), R_OK) != 0)
+        GTEST_SKIP() << "no C.UTF-8 locale in /usr/lib/locale";
+    int output = temporary_file();
+    ASSERT_GE(output, 0);
+    int input = open("/dev/null", O_RDONLY);
+    Child child(input, output, [&](FILE* out) {
+        setenv("LOCPATH", locales.c_str(), 1);
+        for (auto [name, value] : {std::pair{"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}}) {
+            if (value) setenv(name, value, 1);
+            else unsetenv(name);
+        }
+        posix::terminal_start();
+        machine::Cell* cells = machine::display_cells();
+        for (int i = 0; i < 25 * 80; ++i) cells[i] = {' ', 7};
+        cells[0] = {1, 7};
+        posix::terminal_finish();
+        fprintf(out, "locale %s\n", setlocale(LC_CTYPE, nullptr));
+        end_report(out);
+    });
+    close(input);
+    ASSERT_TRUE(child.finish());
+    EXPECT_EQ(child.run.report, "locale C\nbreaks 0\n.end\n");
+    std::string bytes = file_text(output);
+    close(output);
+    unlink(plain.c_str());
+    rmdir(locales.c_str());
+    bool smiling = bytes.find("\u263A") != std::string::npos;
+    EXPECT_EQ(smiling, c.utf8) << bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, TerminalCharset,
+    testing::Values(CharsetCase{"utf8", nullptr, nullptr, "C.UTF-8", true},
+                    CharsetCase{"c", nullptr, nullptr, "C", false},
+                    CharsetCase{"unset", nullptr, nullptr, nullptr, false},
+                    CharsetCase{"lc_all_wins", "C", nullptr, "C.UTF-8", false},
+                    CharsetCase{"empty_lc_all_is_unset", "", nullptr, "C.UTF-8", true},
+                    CharsetCase{"lc_ctype_before_lang", nullptr, "C.UTF-8", "C", true},
+                    CharsetCase{"name_without_codeset", nullptr, nullptr, "plain", true},
+                    CharsetCase{"not_installed_is_c", nullptr, nullptr, "xx_YY.UTF-8", false}),
+    [](const testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
 
 // A reader that never reads costs the pictures, not the program: it goes on
 // and ends, whatever it draws meanwhile.

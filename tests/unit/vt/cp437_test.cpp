@@ -78,22 +78,3 @@ TEST(Cp437, CharactersWithoutAGlyphHaveNoCode) {
 }
 
 }  // namespace
-
-struct LocaleCase {
-    const char *lc_all, *lc_ctype, *lang;
-    bool utf8;
-};
-
-TEST(Locale, Utf8FromTheVariableThatTakesEffect) {
-    const LocaleCase cases[] = {
-        {nullptr, nullptr, "C.UTF-8", true},         {nullptr, nullptr, "en_US.utf8", true},
-        {nullptr, nullptr, "de_DE.UTF-8@euro", true}, {nullptr, nullptr, "en_US", false},
-        {nullptr, nullptr, "C", false},              {nullptr, nullptr, nullptr, false},
-        {"C", nullptr, "en_US.UTF-8", false},        {"", "en_US.UTF-8", "C", true},
-        {nullptr, "POSIX", "en_US.UTF-8", false},    {nullptr, nullptr, "en_US.ISO-8859-1", false},
-        {nullptr, nullptr, "ja_JP.eucJP", false},    {nullptr, nullptr, "x.utf-8-extra-long", false},
-    };
-    for (const LocaleCase& c : cases)
-        EXPECT_EQ(vt::locale_is_utf8(c.lc_all, c.lc_ctype, c.lang), c.utf8)
-            << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " " << (c.lang ? c.lang : "-");
-}
