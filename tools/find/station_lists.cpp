@@ -40,7 +40,7 @@ std::string lists_folder(const std::string& given, std::string& error)
 
 std::string list_path(const std::string& folder, int menu_number)
 {
-    return (fs::path(folder) / import::list_file_name(menu_number)).lexically_normal();
+    return (fs::path(folder) / import::list_file_name(menu_number)).lexically_normal().string();
 }
 
 bool read_all_lists(const std::string& folder, std::vector<ListedStation>& stations,

@@ -98,7 +98,7 @@ static bool read_only(const std::filesystem::path& target)
     using std::filesystem::perms;
     bool writable = (status.permissions() & (perms::owner_write | perms::group_write |
                                              perms::others_write)) != perms::none;
-    return !writable || access(target.c_str(), W_OK) != 0;
+    return !writable || access(target.string().c_str(), W_OK) != 0;
 }
 
 void write_lists(const std::filesystem::path& dir, const Imported& imported)
