@@ -1,6 +1,12 @@
 // The exact samples into a WAV file.  The file is valid at every moment: its
 // length fields are brought up to date after each batch of samples, so a
 // run cut short by a signal leaves a playable file.
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,10 +53,30 @@ void put32(uint8_t* at, uint32_t v) {
 
 // The file is never handed to a program we start.
 #if defined(_WIN32)
-constexpr const char* create_mode = "wbN";
+std::FILE* create(const std::string& name, std::string&) { return std::fopen(name.c_str(), "wbN"); }
 bool seek(uint64_t at) { return _fseeki64(file, int64_t(at), SEEK_SET) == 0; }
 #else
-constexpr const char* create_mode = "wbe";
+// Opened without waiting: a fifo that nobody reads (or a device that is
+// not ready) would hold the program in open(2), beyond every signal.  Only
+// a file or a device is written, and never waited on: a write that would
+// wait fails, and the sound with it.
+std::FILE* create(const std::string& name, std::string& refused) {
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    struct stat st {};
+    if (fd < 0 && errno == ENXIO && stat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) errno = 0;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)))) {
+        close(fd);
+        fd = -1;
+        errno = 0;
+    }
+    if (fd < 0) {
+        if (errno == 0) refused = "not a file or a device";
+        return nullptr;
+    }
+    std::FILE* f = fdopen(fd, "wb");
+    if (f == nullptr) close(fd);
+    return f;
+}
 bool seek(uint64_t at) { return fseeko(file, off_t(at), SEEK_SET) == 0; }
 #endif
 
@@ -101,9 +127,10 @@ bool wav_open(std::string_view arg, std::string& why) {
         return false;
     }
     errno = 0;
-    file = std::fopen(path.c_str(), create_mode);
+    std::string refused;
+    file = create(path, refused);
     if (file == nullptr) {
-        why = "wav: " + path + ": " + std::strerror(errno);
+        why = "wav: " + path + ": " + (refused.empty() ? std::strerror(errno) : refused);
         return false;
     }
     uint8_t header[header_bytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};

@@ -1,6 +1,7 @@
 // The alarm of a wrong menu choice, from the keys to the speaker, through
 // the whole program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -50,6 +51,19 @@ TEST(SoundWrongChoice, AlarmReachesTheWavFileSampleExact) {
     }
     // One run of the player: the six tones back to back and its silent last tick.
     EXPECT_EQ(w.samples.size(), sa::tick_sample(6 * 64 + 1));
+}
+
+// A fifo that nobody reads as the WAV file: refused at once rather than
+// waited on in open(2), where no key and no signal could reach the program.
+// The alarm is silent, the menu goes on, and the refusal is told at exit.
+TEST(SoundWrongChoice, AFifoForTheWavIsRefusedNotWaitedOn) {
+    e2e::TempDir dir;
+    std::string fifo = dir.file("alarm.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    e2e::Session s(kavorn_launch(dir, "wav:" + fifo));
+    choose_wrongly_then_leave(s);
+    std::string screen = s.screen_dump();
+    EXPECT_NE(screen.find("kavorn: no sound: wav: " + fifo + ": not a file or a device"), std::string::npos) << screen;
 }
 
 TEST(SoundWrongChoice, BellSinkRingsForEachToneOfTheAlarm) {
