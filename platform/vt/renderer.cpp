@@ -97,7 +97,11 @@ int pen_for_blank(int pen, int bg) {
 
 std::string_view glyph(uint8_t code) {
     static char ascii[256];
-    if (kind.utf8) return vt::cp437_utf8(code);
+    if (kind.cp437 && code >= 0x20 && code != 0x7F) {
+        ascii[code] = char(code);
+        return {&ascii[code], 1};
+    }
+    if (kind.utf8 && !kind.cp437) return vt::cp437_utf8(code);
     ascii[code] = vt::cp437_ascii(code);
     return {&ascii[code], 1};
 }

@@ -23,6 +23,10 @@ constexpr uint16_t cursor_shape_default = 0x0607;
 struct TerminalKind {
     bool utf8;             // else the glyphs' ASCII look-alikes
     bool newline_returns;  // LF goes to column 1 (ONLCR) and costs 2 bytes
+    // The terminal's own code page is 437 (a Windows console): each glyph
+    // is its code, except the codes it takes as controls (below 20h, 7Fh),
+    // which are sent as their look-alikes.  Wins over utf8.
+    bool cp437 = false;
 };
 
 // What the terminal shows is unknown: the next draw paints everything.

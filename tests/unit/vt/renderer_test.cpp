@@ -237,6 +237,33 @@ TEST(Renderer, ShowsEveryGlyphAndEveryAttribute) {
     }
 }
 
+// A Windows console in code page 437 takes the codes themselves; played
+// through the code page, the screen is the display.  The codes it would take
+// as controls come as their look-alikes.
+TEST(Renderer, CodePage437TerminalGetsTheCodes) {
+    vt::renderer_reset({false, true, true}, rows, 80);
+    Display d;
+    for (int i = 0; i < rows * 80; ++i) {
+        uint8_t code = uint8_t(0x20 + i % 0xE0);
+        d.cells[i] = {code == 0x7F ? uint8_t(' ') : code, uint8_t(i / 7 % 256)};
+    }
+    d.text(1, 0, "\xC9\xCD\xBB");
+    std::string bytes = vt::renderer_draw(d.picture());
+    EXPECT_NE(bytes.find("\xC9\xCD\xBB"), std::string::npos);
+    std::string through_code_page;
+    for (char b : bytes)
+        through_code_page += uint8_t(b) >= 0x80 ? std::string(vt::cp437_utf8(uint8_t(b))) : std::string(1, b);
+    Emulator e(rows, 80, true);
+    e.play(through_code_page);
+    EXPECT_TRUE(shows(e, d, rows, 80));
+
+    d.at(0, 0) = {0x01, 7};
+    d.at(0, 1) = {0x7F, 7};
+    bytes = vt::renderer_draw(d.picture());
+    EXPECT_NE(bytes.find(std::string{vt::cp437_ascii(0x01), vt::cp437_ascii(0x7F)}), std::string::npos);
+    EXPECT_EQ(bytes.find('\x01'), std::string::npos);
+}
+
 // Pictures changing at random, each checked on the emulator: whatever the
 // renderer believes the terminal shows must be what it shows.
 TEST(Renderer, KeepsUpWithRandomChanges) {
