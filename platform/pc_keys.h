@@ -68,4 +68,12 @@ constexpr uint8_t ascii_scans[95] = {
 };
 constexpr uint8_t ascii_scan(char c) { return c >= 0x20 && c <= 0x7E ? ascii_scans[c - 0x20] : 0; }
 
+// The scan code of a key pressed with Alt, whose code is then 0: the keys of
+// the top row, 1 to =, give scan codes of their own (78h-83h); every other
+// key its own.
+constexpr uint8_t alt_scan(uint8_t scan) {
+    constexpr uint8_t top_row_first = 0x02, top_row_last = 0x0D, alt_top_row_first = 0x78;
+    return scan >= top_row_first && scan <= top_row_last ? uint8_t(alt_top_row_first + scan - top_row_first) : scan;
+}
+
 }  // namespace pc

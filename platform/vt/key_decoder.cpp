@@ -27,9 +27,6 @@ constexpr uint32_t private_use_first = 57344, private_use_last = 63743;
 
 constexpr int modifier_shift = 1, modifier_alt = 2, modifier_ctrl = 4, modifier_caps_lock = 64;
 
-// The PC's Alt with the keys of the top row, 1 to =, gives scan codes of its
-// own (78h-83h); with every other key, that key's own scan code.
-constexpr uint8_t top_row_first = 0x02, top_row_last = 0x0D, alt_top_row_first = 0x78;
 
 enum class State { ground, escape, csi, ss3, linux_function_key, utf8 };
 
@@ -64,10 +61,8 @@ uint8_t letter_scan(char lower) { return ascii_scan(lower); }
 // Alt with a printable character: code 0 and the key's scan code, as the PC
 // gives it (Alt+Space alone keeps its character).
 void alt_key(uint32_t c) {
-    if (c == ' ') return emit(' ', ascii_scan[0]);
-    uint8_t scan = ascii_scan[c - 0x20];
-    if (scan >= top_row_first && scan <= top_row_last) scan = uint8_t(alt_top_row_first + scan - top_row_first);
-    emit_special(scan);
+    if (c == ' ') return emit(' ', ascii_scan(' '));
+    emit_special(alt_scan(ascii_scan(char(c))));
 }
 
 bool is_printable(uint32_t c) { return c >= 0x20 && c < 0x7F; }

@@ -17,6 +17,7 @@ void machine_start() {
 
 void dos_exit(int code) {
     host::sound_finish();
+    host::display_flush();  // the program's last words stand while the printing finishes
     machine::printer_finish();
     win32::console_finish();
     std::exit(code);

@@ -59,7 +59,7 @@ KeyTranslation translate_key(const KEY_EVENT_RECORD& e) {
     for (const SpecialKey& k : special_keys)
         if (e.wVirtualKeyCode == k.vk) return key(0, k.scan);
     if (c == 0) return {};  // Shift, Ctrl, Alt, Caps Lock and the like; dead keys
-    if (alt_alone) return key(0, scan);  // the BIOS's Alt+key: no character
+    if (alt_alone) return key(0, pc::alt_scan(scan));  // the PC's Alt+key: no character
     int code = code_of(c);
     if (code < 0) return {};  // no glyph in code page 437
     return key(uint8_t(code), scan);

@@ -25,7 +25,7 @@ namespace {
 
 constexpr uint8_t status_ready = machine::printer_not_busy | machine::printer_selected;
 constexpr wchar_t handle_variable[] = L"KAVORN_PRINTER_HANDLE";
-constexpr size_t queue_batch = 4096;  // bytes per WritePrinter: each is a call to the spooler
+constexpr size_t held_limit = 4096;  // bytes held back and written at once
 constexpr DWORD lent_wait_ms = 10000;
 
 enum class Job { none, queue, file, inherited };
@@ -34,8 +34,9 @@ Job job = Job::none;
 HANDLE queue = nullptr;   // the spooler's printer handle
 HANDLE file = INVALID_HANDLE_VALUE;
 std::wstring job_name;    // as the setting named it, for what is told
-std::string pending;      // queue bytes not yet handed to the spooler
-bool job_failed;          // a write failed: the job takes no more bytes
+std::string held;         // bytes answered ready, not yet written
+uint8_t job_failure;      // a write failed: the job takes no more bytes, and this is their status
+bool something_failed;    // printer_finish's answer
 
 // The pipe a launched program prints through, and the thread that empties it.
 HANDLE lent_read = nullptr, lent_write = nullptr;
@@ -115,7 +116,7 @@ uint8_t open_queue(const std::wstring& name, HANDLE printer) {
 // 0, or the status that the failed open gives the byte.  Nothing is kept
 // from a failure: the next byte tries again.
 uint8_t open_job() {
-    job_failed = false;
+    job_failure = 0;
     if (HANDLE h = inherited_handle()) {
         file = h;
         job = Job::inherited;
@@ -141,33 +142,35 @@ uint8_t status_from_error(DWORD error) {
                                                                         : machine::printer_io_error;
 }
 
-bool flush_queue() {
-    DWORD wrote = 0;
-    while (!pending.empty()) {
-        if (!WritePrinter(queue, pending.data(), DWORD(pending.size()), &wrote) || wrote == 0) {
-            tell("the spooler took no more", GetLastError());
-            pending.clear();
-            return false;
-        }
-        pending.erase(0, wrote);
-    }
-    return true;
-}
-
 // 0, or the status of the failed write.
-uint8_t write_bytes(const char* bytes, size_t size) {
-    if (job == Job::queue) {
-        pending.append(bytes, size);
-        if (pending.size() >= queue_batch && !flush_queue()) return machine::printer_io_error;
-        return 0;
-    }
+uint8_t write_out(const char* bytes, size_t size) {
     while (size > 0) {
         DWORD wrote = 0;
-        if (!WriteFile(file, bytes, DWORD(size), &wrote, nullptr) || wrote == 0) return status_from_error(GetLastError());
+        bool ok = job == Job::queue ? WritePrinter(queue, const_cast<char*>(bytes), DWORD(size), &wrote)
+                                    : WriteFile(file, bytes, DWORD(size), &wrote, nullptr);
+        if (!ok || wrote == 0) {
+            DWORD error = GetLastError();
+            if (job == Job::queue) tell("the spooler took no more", error);
+            return status_from_error(error);
+        }
         bytes += wrote;
         size -= wrote;
     }
     return 0;
+}
+
+// What is held goes out; a failure is the job's from then on.
+uint8_t write_held() {
+    if (job_failure != 0 || held.empty()) return job_failure;
+    job_failure = write_out(held.data(), held.size());
+    held.clear();
+    if (job_failure != 0) something_failed = true;
+    return job_failure;
+}
+
+uint8_t refused(uint8_t status) {
+    something_failed = true;
+    return status;
 }
 
 // What a launched program prints, into the job, until every program that
@@ -176,11 +179,11 @@ uint8_t write_bytes(const char* bytes, size_t size) {
 DWORD WINAPI forward_lent_job(void*) {
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(lent_read, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        if (write_bytes(buffer, got) != 0) {
-            job_failed = true;
-            break;
-        }
+    while (ReadFile(lent_read, buffer, sizeof buffer, &got, nullptr) && got > 0 && job_failure == 0) {
+        held.append(buffer, got);
+        if (held.size() >= held_limit) write_held();
+    }
+    write_held();
     return 0;
 }
 
@@ -189,7 +192,9 @@ DWORD WINAPI forward_lent_job(void*) {
 namespace win32 {
 
 std::wstring printer_lend_job() {
-    if (job == Job::none || job_failed) return {};
+    if (job == Job::none) return {};
+    write_held();  // what we printed comes before what the program prints
+    if (job_failure != 0) return {};
     if (job == Job::inherited) return std::to_wstring(reinterpret_cast<uintptr_t>(file));
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     if (!CreatePipe(&lent_read, &lent_write, &inheritable, 0)) return {};
@@ -225,14 +230,17 @@ void printer_job_returned() {
 namespace machine {
 
 void printer_end_job() {
+    write_held();
     switch (job) {
     case Job::none:
     case Job::inherited:  // the starting program's job goes on after us
         return;
     case Job::queue:
-        flush_queue();
         EndPagePrinter(queue);
-        if (!EndDocPrinter(queue)) tell("the job did not complete", GetLastError());
+        if (!EndDocPrinter(queue)) {
+            tell("the job did not complete", GetLastError());
+            something_failed = true;
+        }
         ClosePrinter(queue);
         queue = nullptr;
         break;
@@ -244,21 +252,33 @@ void printer_end_job() {
     file = INVALID_HANDLE_VALUE;
 }
 
-void printer_finish() {
+bool printer_finish() {
     if (job == Job::inherited) {  // never closed here: it is not ours
+        write_held();
         job = Job::none;
         file = INVALID_HANDLE_VALUE;
     }
     printer_end_job();
+    return !something_failed;
+}
+
+// A spooler job is the spooler's once it is handed over: nothing of ours
+// goes on printing after the program.
+bool print_command_running() { return false; }
+
+uint8_t printer_flush(int printer) {
+    if (printer != 0) return printer_timeout;
+    uint8_t failure = write_held();
+    return failure != 0 ? failure : status_ready;
 }
 
 uint8_t printer_send(int printer, uint8_t byte) {
     if (printer != 0) return printer_timeout;
     if (job == Job::none)
-        if (uint8_t failure = open_job()) return failure;
-    if (job_failed) return printer_io_error;
-    char c = char(byte);
-    uint8_t failure = write_bytes(&c, 1);
+        if (uint8_t failure = open_job()) return refused(failure);
+    if (job_failure != 0) return job_failure;
+    held.push_back(char(byte));
+    uint8_t failure = held.size() < held_limit ? 0 : write_held();
     return failure != 0 ? failure : status_ready;
 }
 

@@ -55,6 +55,7 @@ const Case cases[] = {
     {"box_character", true, 'X', 0x2D, L'\u2554', 0, key, 0xC9, 0x2D},
     {"altgr_character", true, 'Q', 0x10, L'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED, key, '@', 0x10},
     {"alt_letter", true, 'X', 0x2D, L'x', LEFT_ALT_PRESSED, key, 0, 0x2D},
+    {"alt_top_row", true, '1', 0x02, L'1', LEFT_ALT_PRESSED, key, 0, 0x78},
     {"no_glyph", true, 'X', 0x2D, L'\u4E2D', 0, none, 0, 0},
     {"shift_alone", true, VK_SHIFT, 0x2A, 0, SHIFT_PRESSED, none, 0, 0},
     {"ctrl_alone", true, VK_CONTROL, 0x1D, 0, LEFT_CTRL_PRESSED, none, 0, 0},
