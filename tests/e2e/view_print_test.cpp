@@ -86,7 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Fault{"missing_list", {"a.txt", "gone.txt"}, nullptr,
               "kavorn-view: cannot read gone.txt: No such file or directory; nothing printed"},
-        Fault{"no_lists", {}, nullptr, "--print needs at least one list file"},
         Fault{"printer_full", {"a.txt"}, "/dev/full", "kavorn-view: printer out of paper; printing stopped"},
         Fault{"no_printer", {"a.txt"}, "", "kavorn-view: printer time-out; printing stopped"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -166,6 +165,18 @@ TEST_F(ViewPrint, QuitWhileThePageIsPrintedSaysSo)
     }
     ASSERT_TRUE(s.exits_with(0));
     EXPECT_EQ(e2e::read_file(dir.file("page.out")), a_list + "\f");
+}
+
+// No list to print is a wrong command line, told as every program tells one.
+TEST_F(ViewPrint, NoListsIsAWrongCommandLine)
+{
+    e2e::Session s(print_launch(dir, {}));
+    ASSERT_TRUE(s.exits_with(2));
+    EXPECT_NE(s.screen_dump().find("kavorn-view: --print needs at least one list file"), std::string::npos)
+        << s.screen_dump();
+    EXPECT_NE(s.screen_dump().find("Try 'kavorn-view --help' for more information."), std::string::npos)
+        << s.screen_dump();
+    EXPECT_EQ(e2e::read_file(dir.file("printer.out")), "");
 }
 
 // As choice 52 runs it: printall.bat through the command interpreter, over

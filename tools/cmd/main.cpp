@@ -4,15 +4,31 @@
 
 #include <unistd.h>
 
+#include "cli/installed.h"
+#include "cli/options.h"
 #include "platform/print_job.h"
 #include "tools/cmd/shell.h"
 
 namespace {
 
+// Options come before the first word: what follows /C is the line's own.
+const cli::Program program{
+    "kavorn-cmd",
+    "Usage: kavorn-cmd [/C LINE]\n"
+    "The DOS-style command interpreter that runs Kavorn's batch files.\n"
+    "/C LINE runs one command line and exits with its ERRORLEVEL; without it\n"
+    "kavorn-cmd prompts for commands until EXIT or the end of input.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "See kavorn-cmd(1).\n",
+    true};
+
 // The words after /C (any case) make the line: a launcher may pass it as
 // one argument or split on blanks.
-std::optional<std::string> command_line(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
+std::optional<std::string> command_line(int first, int argc, char** argv) {
+    for (int i = first; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg.size() < 2 || arg[0] != '/' || cmd::ascii_upper(arg[1]) != 'C') continue;
         std::string line(arg.substr(2));  // "/Cdir" is "/C dir"
@@ -44,8 +60,11 @@ void interact() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int first = cli::parse_options(program, argc, argv, {}, [](int, const char*) {});
+    // The batch files name their companions (kavorn-view) without a folder.
+    cli::use_installed_companions();
     cmd::terminal_start();
-    if (std::optional<std::string> line = command_line(argc, argv))
+    if (std::optional<std::string> line = command_line(first, argc, argv))
         cmd::run_typed_line(*line);
     else
         interact();

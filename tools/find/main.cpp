@@ -1,15 +1,17 @@
 // kavorn-find: the stations of the 51 lists by call sign or city, or the
 // ones nearest a place.
-#include <getopt.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/installed.h"
+#include "cli/options.h"
+#include "cli/stations_folder.h"
 #include "tools/find/place.h"
 #include "tools/find/results.h"
 #include "tools/find/search.h"
@@ -17,7 +19,8 @@
 
 namespace {
 
-const char help_text[] =
+const cli::Program program{
+    "kavorn-find",
     "Usage: kavorn-find [--stations DIR] [--csv] TEXT...\n"
     "  or:  kavorn-find [--stations DIR] [--csv] --near LAT,LON|CALL [--within KM]\n"
     "                   [--limit N] [TEXT...]\n"
@@ -41,7 +44,8 @@ const char help_text[] =
     "      --limit N       at most N stations (default: 10, or all with --within)\n"
     "      --stations DIR  the folder of the lists (default: stations/ in the\n"
     "                      current folder, else the current folder itself when it\n"
-    "                      holds any of the lists)\n"
+    "                      holds any of the lists, else the menu's lists when\n"
+    "                      installed)\n"
     "      --csv           comma-separated values with a header row, for scripts\n"
     "  -h, --help          show this help and exit\n"
     "      --version       show the version and exit\n"
@@ -64,16 +68,9 @@ const char help_text[] =
     "  kavorn-find --near WBRC --within 50\n"
     "                                  every station within 50 km of a tower\n"
     "  kavorn-find --near 40.75,-73.99 --within 80 --csv > nyc.csv\n"
-    "                                  every station within 80 km, as CSV\n";
+    "                                  every station within 80 km, as CSV\n"};
 
 constexpr size_t default_limit = 10;
-
-int usage_error(const std::string& message)
-{
-    std::fprintf(stderr, "kavorn-find: %s\nTry 'kavorn-find --help' for more information.\n",
-                 message.c_str());
-    return 2;
-}
 
 // Exit codes: 1 when nothing was found, 2 for a fault.
 int say(const std::string& message, int code)
@@ -120,21 +117,23 @@ bool near_place(const std::string& near, const std::vector<find::ListedStation>&
     return true;
 }
 
+// Installed, with no lists where it was started: the lists the menu runs
+// in, the user's copy or, before the menu has made one, the shipped ones.
+std::string installed_lists()
+{
+    std::string shipped = cli::shipped_stations();
+    if (shipped.empty())
+        return {};
+    std::string mine = cli::user_stations();
+    std::error_code ec;
+    return !mine.empty() && std::filesystem::is_directory(mine, ec) ? mine : shipped;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    enum { near_option = 256, within_option, limit_option, stations_option, csv_option, version_option };
-    static const option options[] = {
-        {"near", required_argument, nullptr, near_option},
-        {"within", required_argument, nullptr, within_option},
-        {"limit", required_argument, nullptr, limit_option},
-        {"stations", required_argument, nullptr, stations_option},
-        {"csv", no_argument, nullptr, csv_option},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, version_option},
-        {nullptr, 0, nullptr, 0},
-    };
+    enum { near_option = cli::long_only_base, within_option, limit_option, stations_option, csv_option };
     std::optional<std::string> near;
     std::optional<double> within;
     std::string within_text;
@@ -142,62 +141,57 @@ int main(int argc, char** argv)
     std::string folder_given;
     find::Format format = find::Format::table;
 
-    opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
-        std::string value = optarg ? optarg : "";
-        switch (c) {
-        case 'h':
-            std::fputs(help_text, stdout);
-            return 0;
-        case version_option:
-            std::printf("kavorn-find %s\n", KAVORN_VERSION);
-            return 0;
-        case near_option:
-            near = value;
-            break;
-        case within_option: {
-            double km;
-            if (!find::parse_decimal(value, km) || km < 0)
-                return usage_error("bad distance \"" + value + "\" for --within: give km, as 50 or 12.5");
-            within = km;
-            within_text = value;
-            break;
-        }
-        case limit_option: {
-            size_t n = 0;
-            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (ec != std::errc() || end != value.data() + value.size() || n == 0)
-                return usage_error("bad count \"" + value + "\" for --limit: give a whole number of 1 or more");
-            limit = n;
-            break;
-        }
-        case stations_option:
-            folder_given = value;
-            if (value.empty())
-                return usage_error("--stations needs a folder");
-            break;
-        case csv_option:
-            format = find::Format::csv;
-            break;
-        case ':':
-            return usage_error(std::string("option '") + argv[optind - 1] + "' needs a value");
-        default: {
-            std::string option = optopt ? std::string("-") + char(optopt) : argv[optind - 1];
-            return usage_error("unknown option '" + option.substr(0, option.find('=')) + "'");
-        }
-        }
-    }
+    int first = cli::parse_options(
+        program, argc, argv,
+        {{"near", 0, true}, {"within", 0, true}, {"limit", 0, true}, {"stations", 0, true}, {"csv", 0, false},
+         {nullptr, 'h', false}},
+        [&](int key, const char* argument) {
+            std::string value = argument ? argument : "";
+            switch (key) {
+            case 'h':
+                cli::show_help(program);
+            case near_option:
+                near = value;
+                break;
+            case within_option: {
+                double km;
+                if (!find::parse_decimal(value, km) || km < 0)
+                    cli::usage_error(program, "bad distance \"" + value + "\" for --within: give km, as 50 or 12.5");
+                within = km;
+                within_text = value;
+                break;
+            }
+            case limit_option: {
+                size_t n = 0;
+                auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+                if (ec != std::errc() || end != value.data() + value.size() || n == 0)
+                    cli::usage_error(program, "bad count \"" + value + "\" for --limit: give a whole number of 1 or more");
+                limit = n;
+                break;
+            }
+            case stations_option:
+                folder_given = value;
+                if (value.empty())
+                    cli::usage_error(program, "--stations needs a folder");
+                break;
+            case csv_option:
+                format = find::Format::csv;
+                break;
+            }
+        });
     std::string text;
-    for (int i = optind; i < argc; ++i)
+    for (int i = first; i < argc; ++i)
         text += (text.empty() ? "" : " ") + std::string(argv[i]);
-    bool text_given = optind < argc;
+    bool text_given = first < argc;
     if (!near && !text_given)
-        return usage_error("give a TEXT to look for, or --near a place");
+        cli::usage_error(program, "give a TEXT to look for, or --near a place");
     if (!near && (within || limit))
-        return usage_error(std::string(within ? "--within" : "--limit") + " goes with --near");
+        cli::usage_error(program, std::string(within ? "--within" : "--limit") + " goes with --near");
 
     std::string error;
     std::string folder = find::lists_folder(folder_given, error);
+    if (folder.empty() && folder_given.empty())
+        folder = installed_lists();
     if (folder.empty())
         return say(error, 2);
     std::vector<find::ListedStation> stations;

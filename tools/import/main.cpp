@@ -8,15 +8,23 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/options.h"
 #include "tools/import/import_lists.h"
 #include "tools/import/input_error.h"
 #include "tools/import/state_table.h"
 
-static const char usage[] =
-    "usage: kavorn-import [-o DIR] FILE\n"
+static const cli::Program program{
+    "kavorn-import",
+    "Usage: kavorn-import [-o DIR] FILE\n"
     "Builds the 51 state list files in DIR (default: the current folder) from\n"
     "FILE, the FCC's list of TV stations (CSV).  Puerto Rico, Guam and the\n"
-    "Virgin Islands are counted but not written: the menu has no entry for them.\n";
+    "Virgin Islands are counted but not written: the menu has no entry for them.\n"
+    "\n"
+    "  -o, --output DIR  write the lists into DIR\n"
+    "  -h, --help        show this help and exit\n"
+    "      --version     show the version and exit\n"
+    "\n"
+    "See kavorn-import(1).\n"};
 
 static int fail(const std::string& message)
 {
@@ -43,26 +51,18 @@ static void print_report(const import::Imported& imported, const std::string& di
 
 int main(int argc, char** argv)
 {
-    std::string dir = ".", file;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (!std::strcmp(argv[i], "-o")) {
-            if (++i == argc)
-                return fail("-o needs a folder\n" + std::string(usage));
-            dir = argv[i];
-        } else if (argv[i][0] == '-' && argv[i][1]) {
-            return fail(std::string("unknown option ") + argv[i] + "\n" + usage);
-        } else if (!file.empty()) {
-            return fail("one input file only\n" + std::string(usage));
-        } else {
-            file = argv[i];
-        }
-    }
-    if (file.empty())
-        return fail("no input file\n" + std::string(usage));
+    std::string dir = ".";
+    int first = cli::parse_options(program, argc, argv, {{"output", 'o', true}, {nullptr, 'h', false}},
+                                   [&](int key, const char* folder) {
+                                       if (key == 'h')
+                                           cli::show_help(program);
+                                       dir = folder;
+                                   });
+    if (first == argc)
+        cli::usage_error(program, "no input file");
+    if (argc - first > 1)
+        cli::usage_error(program, "one input file only");
+    std::string file = argv[first];
 
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))

@@ -4,30 +4,46 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "platform/machine.h"
 #include "tools/view/list_file.h"
 #include "tools/view/pager.h"
 #include "tools/view/print_lists.h"
 #include "tools/view/unreadable_list.h"
 
-static const char usage[] =
-    "usage: kavorn-view FILE\n"
-    "       kavorn-view --print FILE...\n";
+static const cli::Program program{
+    "kavorn-view",
+    "Usage: kavorn-view FILE\n"
+    "       kavorn-view --print FILE...\n"
+    "Shows a station list a screen at a time: Up, Down, PgUp, PgDn, Home, End,\n"
+    "Space; / searches, n finds the next match, P prints the page shown, Q or\n"
+    "Esc ends.\n"
+    "\n"
+    "  --print    print the whole lists, each on a new page, as one print job,\n"
+    "             without the screen\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "KAVORN_PRINTER names the printer.  See kavorn-view(1).\n"};
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "--print") {
-        int code = view::print_lists(std::vector<std::string>(args.begin() + 1, args.end()));
-        machine::dos_exit(code);  // also completes the print job
+    bool print = false;
+    int first = cli::parse_options(program, argc, argv, {{"print", 0, false}},
+                                   [&](int, const char*) { print = true; });
+    std::vector<std::string> files(argv + first, argv + argc);
+    if (print) {
+        if (files.empty())
+            cli::usage_error(program, "--print needs at least one list file");
+        machine::dos_exit(view::print_lists(files));  // also completes the print job
     }
-    if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
-        std::fputs(usage, stderr);
-        return 1;
-    }
+    if (files.empty())
+        cli::usage_error(program, "no list file named");
+    if (files.size() > 1)
+        cli::usage_error(program, "one list file at a time (--print takes several)");
     view::ListFile list;
     std::string error;
-    bool readable = view::read_list_file(args[0], list, error);
+    bool readable = view::read_list_file(files[0], list, error);
     if (!readable)
         std::fprintf(stderr, "kavorn-view: %s\n", error.c_str());
     machine::machine_start();

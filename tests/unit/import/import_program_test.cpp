@@ -217,29 +217,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct Usage {
     std::vector<std::string> args;
+    int code;  // 2: the command line is wrong; 1: the files are
     const char* message;
 };
 
 class ImportUsage : public ImportProgram, public testing::WithParamInterface<Usage> {};
 
-TEST_P(ImportUsage, ExitsOneWithAMessage)
+TEST_P(ImportUsage, ExitsWithAMessageAndWritesNothing)
 {
     std::vector<std::string> args;
     for (const auto& a : GetParam().args)
         args.push_back(a == "LISTS" ? lists.string() : a == "FIXTURE" ? fixtures + "/stations.csv" : a);
     Result r = run(args);
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, GetParam().code);
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    if (GetParam().code == 2) {
+        EXPECT_NE(r.err.find("Try 'kavorn-import --help'"), std::string::npos) << r.err;
+    }
     EXPECT_TRUE(files().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportUsage,
-    testing::Values(Usage{{}, "no input file"}, Usage{{"-o"}, "-o needs a folder"},
-                    Usage{{"-x", "FIXTURE"}, "unknown option -x"},
-                    Usage{{"FIXTURE", "FIXTURE"}, "one input file only"},
-                    Usage{{"-o", "LISTS", "no-such-file.csv"}, "cannot read no-such-file.csv"},
-                    Usage{{"-o", "LISTS", "LISTS"}, "is a folder"},
-                    Usage{{"-o", "no-such-folder", "FIXTURE"}, "no such folder: no-such-folder"}));
+    testing::Values(Usage{{}, 2, "no input file"}, Usage{{"-o"}, 2, "option '-o' needs a value"},
+                    Usage{{"-x", "FIXTURE"}, 2, "unknown option '-x'"},
+                    Usage{{"FIXTURE", "FIXTURE"}, 2, "one input file only"},
+                    Usage{{"-o", "LISTS", "no-such-file.csv"}, 1, "cannot read no-such-file.csv"},
+                    Usage{{"-o", "LISTS", "LISTS"}, 1, "is a folder"},
+                    Usage{{"-o", "no-such-folder", "FIXTURE"}, 1, "no such folder: no-such-folder"}));
 
 }  // namespace

@@ -1,0 +1,24 @@
+// Where an installed program finds what it was installed with.  A program
+// counts as installed when the station lists it ships lie where the install
+// puts them beside its own folder (BIN/../share/kavorn/stations); a program
+// run from its build tree is not, and finds its companions on PATH.
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+// The folder of the running program's file, found from the system (not
+// from argv[0] or the current folder); empty when it cannot be told.
+std::string own_folder();
+
+// The shipped lists' folder; empty when the program is not installed.
+std::string shipped_stations();
+
+// Installed: the companions beside this program come first for the
+// programs it starts.  COMSPEC names the kavorn-cmd beside it when COMSPEC
+// is not set, and this folder goes to the front of PATH unless PATH holds
+// it already.  Nothing changes for a program that is not installed.
+void use_installed_companions();
+
+}  // namespace cli
