@@ -24,13 +24,15 @@ std::string written(char** argv) {
 bool is_long(char** argv) { return optind >= 1 && std::string_view(argv[optind - 1]).starts_with("--"); }
 
 // What is wrong, from what getopt returned.  An unknown long option leaves
-// optopt 0; a long option given "=VALUE" it has no use for leaves its own
-// key, which no unknown short option can have.
-std::string fault(int key, char** argv, const std::vector<option>& longs) {
-    if (key == ':') return "option '" + (is_long(argv) ? written(argv) : std::string("-") + char(optopt)) + "' needs a value";
-    if (optopt == 0) return "unknown option '" + written(argv) + "'";
-    for (const option& o : longs)
-        if (o.name && o.val == optopt) return "option '" + written(argv) + "' takes no argument";
+// optopt 0; a long option given "=VALUE" it has no use for leaves its key
+// (as '?', or ':' from MinGW's getopt_long).
+std::string fault(int key, char** argv) {
+    bool long_form = is_long(argv);
+    std::string name = long_form ? written(argv) : std::string("-") + char(optopt);
+    if (long_form && optopt == 0) return "unknown option '" + name + "'";
+    if (long_form && std::string_view(argv[optind - 1]).find('=') != std::string_view::npos)
+        return "option '" + name + "' takes no argument";
+    if (key == ':') return "option '" + name + "' needs a value";
     return "unknown option '-" + std::string(1, char(optopt)) + "'";
 }
 
@@ -73,7 +75,7 @@ int parse_options(const Program& program, int argc, char** argv, std::initialize
             std::printf("%s %s\n", program.name, version());
             std::exit(std::fflush(stdout) == 0 ? 0 : 1);
         }
-        if (key == '?' || key == ':') usage_error(program, fault(key, argv, longs));
+        if (key == '?' || key == ':') usage_error(program, fault(key, argv));
         take(key, optarg);
     }
     return optind;
