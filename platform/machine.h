@@ -36,6 +36,22 @@ constexpr int display_columns(int mode) { return mode == 0 || mode == 1 ? 40 : 8
 // the mode has columns, row after row.  The run-time stores straight into it.
 Cell* display_cells();
 
+// A tool's display: not one of the PC's modes (a video mode is a byte), but
+// display memory of the terminal's own size, up to the most below, which
+// follows the terminal when it is resized.  display_set_mode sets it as any
+// mode: blank, cursor home.  After each change of its size display memory is
+// blank in the new size (display_cells may move) and the key
+// scan_display_resized comes.  Where there is no terminal it is 25 x 80.  At
+// the program's end its last row is blanked and the cursor put there, so
+// that what the shell writes next comes below it.
+constexpr int display_mode_terminal = 0x100;
+constexpr int display_terminal_most_rows = 250;
+constexpr int display_terminal_most_columns = 500;
+
+// Rows and columns of the display in force: 25 and the mode's columns, or
+// the tool's display's own.
+void display_size(int& rows, int& columns);
+
 // Hardware cursor (video service functions 03h, 02h, 01h).  The shape is the
 // BIOS's CX: start scan line in the high byte, end in the low byte; bit 13
 // (cursor_hidden) switches it off.
@@ -55,6 +71,15 @@ struct KeyEvent {
 bool key_waiting();    // keyboard service 01h: never removes the key
 KeyEvent key_read();   // keyboard service 00h: oldest key, halting until one comes
 void key_discard_all();
+
+// What a tool may get besides the PC's keys: code 0 with a scan code no key
+// of the PC has.  The mouse wheel, one key a notch, while the terminal is
+// asked to report it (keyboard_report_wheel; off at the start, and the
+// machine turns it off on every way out); a resize of the tool's display.
+constexpr uint8_t scan_wheel_up = 0xF5;
+constexpr uint8_t scan_wheel_down = 0xF6;
+constexpr uint8_t scan_display_resized = 0xF7;
+void keyboard_report_wheel(bool on);
 
 // The run-time's keyboard hook for Ctrl+Break.  The machine calls it, at any
 // moment, when the user asks for a break; it must only record.  nullptr

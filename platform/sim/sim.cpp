@@ -31,7 +31,9 @@ struct PrinterState {
 struct Machine {
     uint64_t time = 0;
     int mode = 3;
-    machine::Cell cells[machine::display_rows * machine::display_max_columns];
+    std::vector<machine::Cell> cells = std::vector<machine::Cell>(machine::display_rows * machine::display_max_columns);
+    int terminal_rows = machine::display_rows, terminal_columns = machine::display_max_columns;
+    bool wheel_reported = false;
     int cursor_row = 0, cursor_column = 0;
     uint16_t shape = 0x0607;
     int mode_sets = 0;
@@ -65,7 +67,19 @@ struct Machine {
 
 Machine m;
 
-int width() { return machine::display_columns(m.mode); }
+bool tool_display() { return m.mode == machine::display_mode_terminal; }
+int width() {
+    return tool_display() ? std::clamp(m.terminal_columns, 1, machine::display_terminal_most_columns)
+                          : machine::display_columns(m.mode);
+}
+int height() {
+    return tool_display() ? std::clamp(m.terminal_rows, 1, machine::display_terminal_most_rows) : machine::display_rows;
+}
+
+void blank_display() {
+    m.cells.assign(std::max(size_t(height()) * size_t(width()), size_t(machine::display_rows * machine::display_max_columns)),
+                   machine::Cell{' ', 7});
+}
 
 uint8_t default_scan(uint8_t code) {
     switch (code) {
@@ -137,9 +151,14 @@ int display_mode() { return m.mode; }
 void display_set_mode(int mode) {
     m.mode = mode;
     ++m.mode_sets;
-    for (Cell& c : m.cells) c = {' ', 7};
+    blank_display();
+    if (tool_display()) m.cursor_row = m.cursor_column = 0;
 }
-Cell* display_cells() { return m.cells; }
+Cell* display_cells() { return m.cells.data(); }
+void display_size(int& rows, int& columns) {
+    rows = height();
+    columns = width();
+}
 void display_cursor(int& row, int& column) {
     row = m.cursor_row;
     column = m.cursor_column;
@@ -160,6 +179,7 @@ KeyEvent key_read() {
 }
 void key_discard_all() { m.keys.clear(); }
 void keyboard_set_break_hook(BreakHook hook) { m.break_hook = hook; }
+void keyboard_report_wheel(bool on) { m.wheel_reported = on; }
 
 uint32_t clock_ticks() { return static_cast<uint32_t>(m.time / sim::clock_tick); }
 
@@ -285,7 +305,8 @@ namespace sim {
 void reset(int mode) {
     m = Machine{};
     m.mode = mode;
-    for (machine::Cell& c : m.cells) c = {' ', 7};
+    m.terminal_columns = machine::display_columns(mode);
+    blank_display();
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
@@ -301,6 +322,22 @@ void run_until(uint64_t time) {
 }
 
 int columns() { return width(); }
+int rows() { return height(); }
+
+void set_terminal_size(int rows, int columns) {
+    m.terminal_rows = rows;
+    m.terminal_columns = columns;
+    if (tool_display()) blank_display();
+}
+
+void resize_at(uint64_t time, int rows, int columns) {
+    call_at(time, [rows, columns] {
+        set_terminal_size(rows, columns);
+        if (tool_display()) m.keys.push_back({0, machine::scan_display_resized});
+    });
+}
+
+bool wheel_reported() { return m.wheel_reported; }
 
 std::string row_text(int row) {
     std::string s;
@@ -316,7 +353,7 @@ std::string row_trimmed(int row) {
 
 std::vector<std::string> screen() {
     std::vector<std::string> rows;
-    for (int r = 1; r <= machine::display_rows; ++r) rows.push_back(row_trimmed(r));
+    for (int r = 1; r <= height(); ++r) rows.push_back(row_trimmed(r));
     return rows;
 }
 

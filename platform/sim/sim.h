@@ -25,7 +25,8 @@ struct Idle {};
 
 // A fresh machine: mode 3, blank screen in attribute 7, cursor at row 1
 // column 1 with shape 0607h, time 0, DOS 3.30, plenty of memory, the date
-// 1999-03-05, an empty environment, printer 0 ready, no keys.
+// 1999-03-05, an empty environment, printer 0 ready, no keys; a terminal of
+// 25 rows and the mode's columns, the mouse wheel not reported.
 void reset(int mode = 3);
 
 // ---- time: counts of the 1193182 Hz timer input since power-on
@@ -39,10 +40,15 @@ constexpr uint64_t fast_tick = machine::fast_tick_counts;
 constexpr uint64_t seconds(double s) { return static_cast<uint64_t>(s * machine::timer_hz); }
 
 // ---- display, rows and columns counted from 1
-int columns();
+int columns();  // of the display in force
+int rows();
+// The terminal's size, which a tool's display takes: now (blank, no key),
+// or at a virtual time as a resize the program is told of.
+void set_terminal_size(int rows, int columns);
+void resize_at(uint64_t time, int rows, int columns);
 std::string row_text(int row);  // all columns, code page 437 bytes
 std::string row_trimmed(int row);
-std::vector<std::string> screen();  // 25 trimmed rows
+std::vector<std::string> screen();  // every row, trimmed
 uint8_t attribute_at(int row, int column);
 void set_cursor(int row, int column);  // where the previous program left it
 int cursor_row();
@@ -61,6 +67,7 @@ void press_break();  // the keyboard hook runs now (ignored when none is install
 void break_at(uint64_t time);
 size_t keys_waiting();
 bool break_hook_installed();
+bool wheel_reported();
 using pc::scan_f1;
 using pc::scan_left;
 using pc::scan_up;

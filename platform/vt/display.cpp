@@ -1,5 +1,8 @@
 #include "platform/vt/display.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/machine.h"
 #include "platform/vt/renderer.h"
 
@@ -7,14 +10,16 @@ namespace {
 
 using machine::Cell;
 
-constexpr int cell_count = machine::display_rows * machine::display_max_columns;
+constexpr int pc_cell_count = machine::display_rows * machine::display_max_columns;
 
 int mode = 3;
+int height = machine::display_rows;
 int width = 80;
-Cell cells[cell_count];
+std::vector<Cell> cells(pc_cell_count);
 int cursor_row, cursor_column;
 uint16_t cursor_shape = vt::cursor_shape_default;
 vt::CursorQuestion cursor_question;  // not yet asked where the terminal has the cursor
+int terminal_rows = machine::display_rows, terminal_columns = machine::display_max_columns;
 
 // Display memory holds this where the terminal shows what someone else left:
 // nothing this system writes, so the first store of the run-time tells that
@@ -31,16 +36,32 @@ bool still_untouched() {
 
 int clamp(int value, int limit) { return value < 0 ? 0 : value >= limit ? limit - 1 : value; }
 
+// Display memory for the mode in force, every cell `fill`.
+void size_memory(Cell fill) {
+    if (mode == machine::display_mode_terminal) {
+        height = std::clamp(terminal_rows, 1, machine::display_terminal_most_rows);
+        width = std::clamp(terminal_columns, 1, machine::display_terminal_most_columns);
+    } else {
+        height = machine::display_rows;
+        width = machine::display_columns(mode);
+    }
+    cells.assign(std::max(size_t(height) * size_t(width), size_t(pc_cell_count)), fill);
+}
+
+void clear() {
+    size_memory({' ', 7});
+    cursor_row = cursor_column = 0;
+}
+
 }  // namespace
 
 namespace vt {
 
 void display_start(int terminal_columns, int row, int column) {
     mode = terminal_columns >= machine::display_max_columns ? 3 : 1;
-    width = machine::display_columns(mode);
-    for (Cell& c : cells) c = not_ours;
+    size_memory(not_ours);
     untouched = true;
-    cursor_row = clamp(row, machine::display_rows);
+    cursor_row = clamp(row, height);
     cursor_column = clamp(column, width);
     cursor_question = nullptr;
 }
@@ -49,23 +70,39 @@ void display_cursor_asked_later(CursorQuestion ask) { cursor_question = ask; }
 
 bool display_needs_charset() {
     if (still_untouched()) return false;
-    for (int i = 0; i < machine::display_rows * width; ++i)
+    for (int i = 0; i < height * width; ++i)
         if (cells[i].ch != 0 && (cells[i].ch < 0x20 || cells[i].ch > 0x7E)) return true;
     return false;
+}
+
+bool display_terminal_size(int rows, int columns) {
+    terminal_rows = rows;
+    terminal_columns = columns;
+    if (mode != machine::display_mode_terminal) return false;
+    clear();
+    return true;
 }
 
 std::string display_draw(bool handing_over) {
     if (still_untouched()) return {};
     uint16_t shape = handing_over ? cursor_shape_default : cursor_shape;
-    std::string bytes = renderer_draw({cells, width, cursor_row, cursor_column, shape});
+    std::string bytes = renderer_draw({cells.data(), width, cursor_row, cursor_column, shape, height});
     if (handing_over) bytes += renderer_release();
     return bytes;
 }
 
 void display_given_away() {
-    for (Cell& c : cells) c = not_ours;
+    std::fill(cells.begin(), cells.end(), not_ours);
     untouched = true;
     renderer_forget();
+}
+
+void display_end() {
+    if (mode != machine::display_mode_terminal || still_untouched()) return;
+    int last = height - 1;
+    std::fill(cells.begin() + last * width, cells.begin() + (last + 1) * width, Cell{' ', 7});
+    cursor_row = last;
+    cursor_column = 0;
 }
 
 }  // namespace vt
@@ -76,21 +113,24 @@ int display_mode() { return mode; }
 
 void display_set_mode(int new_mode) {
     mode = new_mode;
-    width = display_columns(mode);
-    for (Cell& c : cells) c = {' ', 7};
-    cursor_row = cursor_column = 0;
+    clear();
     cursor_question = nullptr;
     cursor_shape = vt::cursor_shape_default;
 }
 
-Cell* display_cells() { return cells; }
+Cell* display_cells() { return cells.data(); }
+
+void display_size(int& rows, int& columns) {
+    rows = height;
+    columns = width;
+}
 
 void display_cursor(int& row, int& column) {
     if (vt::CursorQuestion ask = cursor_question) {
         cursor_question = nullptr;
         int found_row = cursor_row, found_column = cursor_column;
         ask(found_row, found_column);
-        cursor_row = clamp(found_row, display_rows);
+        cursor_row = clamp(found_row, height);
         cursor_column = clamp(found_column, width);
     }
     row = cursor_row;
@@ -98,7 +138,7 @@ void display_cursor(int& row, int& column) {
 }
 
 void display_set_cursor(int row, int column) {
-    cursor_row = clamp(row, display_rows);
+    cursor_row = clamp(row, height);
     cursor_column = clamp(column, width);
     cursor_question = nullptr;
 }

@@ -23,6 +23,11 @@ void display_cursor_asked_later(CursorQuestion ask);
 // the glyphs outside printable ASCII differ between UTF-8 and look-alikes.
 bool display_needs_charset();
 
+// The terminal's size, at the start and after each change: a tool's display
+// takes it (blank).  True when the display in force is a tool's, whose
+// program is then to be told of its new size.
+bool display_terminal_size(int rows, int columns);
+
 // The bytes that bring the terminal to display memory; when handing over
 // (a launch, the end), with the cursor in its start-up shape and the
 // terminal's own colours back.  Empty while the program has not drawn.
@@ -31,5 +36,11 @@ std::string display_draw(bool handing_over);
 // A launched command ran: the terminal shows its screen until the program
 // draws again.
 void display_given_away();
+
+// The program ends: a tool's display ends below what it shows, its last row
+// (the tool's status line) blank with the cursor at its start, so that what
+// the shell writes next comes under it; a PC mode stays as the program left
+// it.
+void display_end();
 
 }  // namespace vt

@@ -28,7 +28,7 @@ constexpr uint32_t private_use_first = 57344, private_use_last = 63743;
 constexpr int modifier_shift = 1, modifier_alt = 2, modifier_ctrl = 4, modifier_caps_lock = 64;
 
 
-enum class State { ground, escape, csi, ss3, linux_function_key, utf8 };
+enum class State { ground, escape, csi, ss3, linux_function_key, utf8, mouse_x10 };
 
 constexpr int max_params = 4, max_sub_params = 3;
 constexpr int max_sequence = 64;
@@ -37,6 +37,7 @@ constexpr int number_limit = 1000000;
 vt::KeyDecoderOutput out;
 bool utf8_input;
 bool report_armed;
+bool mouse_armed;  // the terminal reports the mouse: CSI M is a report in the old form
 State state;
 bool escape_in_read;  // the Esc being held came in the read being decoded
 
@@ -47,6 +48,9 @@ int param, sub_param;
 char marker;
 bool unusable;
 int length;
+
+// The old form of a mouse report being read: three bytes after CSI M.
+int mouse_bytes_left, mouse_code;
 
 // The UTF-8 character being read.
 uint32_t code_point, least;
@@ -194,8 +198,19 @@ bool common_final(char f) {
     return false;
 }
 
+// A mouse report's button code: the wheel's notches are keys, the
+// buttons and the movements nothing.
+constexpr int mouse_wheel = 64, mouse_more_buttons = 128, mouse_button = 3;
+
+void mouse_report(int code) {
+    if ((code & (mouse_wheel | mouse_more_buttons)) != mouse_wheel) return;
+    if ((code & mouse_button) == 0) emit_special(machine::scan_wheel_up);
+    if ((code & mouse_button) == 1) emit_special(machine::scan_wheel_down);
+}
+
 void csi_final(char f) {
-    if (unusable || marker != 0) return;  // mouse reports, replies we never asked for
+    if (!unusable && marker == '<' && f == 'M' && param_count() == 3) return mouse_report(param_value(0));
+    if (unusable || marker != 0) return;  // a button let go, replies we never asked for
     if (f == 'R') {
         if (report_armed && param_count() == 2) {
             report_armed = false;
@@ -279,6 +294,11 @@ void csi(uint8_t b) {
             state = State::linux_function_key;
             return;
         }
+        if (b == 'M' && length == 1 && mouse_armed) {
+            state = State::mouse_x10;
+            mouse_bytes_left = 3;
+            return;
+        }
         state = State::ground;
         return csi_final(char(b));
     }
@@ -302,6 +322,14 @@ void linux_function_key(uint8_t b) {
 
 // A terminal sends Alt+key as Esc and the key in one write; an Esc that a
 // read ends with is the Esc key, whatever comes in the next.
+// Button, column and row, each a byte plus 32, whatever the byte.
+void mouse_x10(uint8_t b) {
+    if (mouse_bytes_left == 3) mouse_code = b - 32;
+    if (--mouse_bytes_left > 0) return;
+    state = State::ground;
+    mouse_report(mouse_code);
+}
+
 void escape(uint8_t b) {
     if (b == '[') return begin_sequence(State::csi);
     if (b == 'O') return begin_sequence(State::ss3);
@@ -354,6 +382,7 @@ void feed(uint8_t b) {
     case State::ss3: return ss3(b);
     case State::linux_function_key: return linux_function_key(b);
     case State::utf8: return utf8_continuation(b);
+    case State::mouse_x10: return mouse_x10(b);
     }
 }
 
@@ -365,6 +394,7 @@ void key_decoder_start(const KeyDecoderOutput& output, bool utf8) {
     out = output;
     utf8_input = utf8;
     report_armed = false;
+    mouse_armed = false;
     state = State::ground;
 }
 
@@ -381,5 +411,7 @@ void key_decoder_pause() {
 }
 
 void key_decoder_expect_report() { report_armed = true; }
+
+void key_decoder_expect_mouse(bool on) { mouse_armed = on; }
 
 }  // namespace vt

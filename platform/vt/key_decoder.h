@@ -34,4 +34,10 @@ void key_decoder_pause();
 // a late answer never turns into a key.
 void key_decoder_expect_report();
 
+// The terminal has been asked to report the mouse (SGR form, 1006): a notch
+// of the wheel is the key scan_wheel_up or scan_wheel_down, in that form
+// always, and in the old one (CSI M and three bytes) while this is on.
+// Buttons and movements give nothing.
+void key_decoder_expect_mouse(bool on);
+
 }  // namespace vt

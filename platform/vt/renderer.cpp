@@ -2,20 +2,33 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "platform/vt/cp437.h"
 
 namespace {
 
 using machine::Cell;
-constexpr int rows_max = machine::display_rows;
-constexpr int columns_max = machine::display_max_columns;
+constexpr int rows_max = machine::display_terminal_most_rows;
+constexpr int columns_max = machine::display_terminal_most_columns;
 
-// What the terminal shows, as far as we know.  Cells are kept as they look
-// (see appearance), by terminal row.
+// Cells row after row.
+struct Grid {
+    int columns = 0;
+    std::vector<Cell> cells;
+    void size(int rows, int width, Cell fill) {
+        columns = width;
+        cells.assign(size_t(rows) * size_t(width), fill);
+    }
+    Cell* operator[](int row) { return cells.data() + size_t(row) * size_t(columns); }
+    const Cell* operator[](int row) const { return cells.data() + size_t(row) * size_t(columns); }
+};
+
+// What the terminal shows, as far as we know, on as much of it as a picture
+// can cover.  Cells are kept as they look (see appearance), by terminal row.
 struct Shown {
     bool known = false;
-    Cell cells[rows_max][columns_max];
+    Grid cells;
     int row = -1, column = -1;  // the terminal's cursor; column -1 also after the last column (pending wrap)
     int pen = -1;               // attribute whose colours are in force
     int visible = -1;
@@ -25,16 +38,33 @@ struct Shown {
 
 Shown shown;
 vt::TerminalKind kind;
-int terminal_rows = rows_max, terminal_columns = columns_max;
+int terminal_rows = machine::display_rows, terminal_columns = machine::display_max_columns;
 
-// Blank cells look alike whatever their foreground and blink.
-Cell appearance(Cell c) {
-    if (c.ch == 0 || c.ch == ' ') return {' ', uint8_t((c.attr & 0x70) | 0x07)};
-    return c;
-}
 bool operator==(Cell a, Cell b) { return a.ch == b.ch && a.attr == b.attr; }
 bool is_blank(Cell c) { return c.ch == ' '; }
 int background(int attr) { return attr >> 4 & 7; }
+
+// Light grey on black is the terminal's own colours, and black on light grey
+// its own colours reversed: the PC's inverse reads on a dark theme and a
+// light one alike.
+constexpr int inverse = 0x70;
+bool is_inverse(int attr) { return (attr & 0x7F) == inverse; }
+
+// What shows in a blank cell: its background, or for the inverse the
+// terminal's own foreground (8).
+int blank_look(int attr) { return is_inverse(attr) ? 8 : background(attr); }
+
+// Blank cells look alike whatever their foreground and blink.
+Cell appearance(Cell c) {
+    if (c.ch != 0 && c.ch != ' ') return c;
+    int look = blank_look(c.attr);
+    return {' ', uint8_t(look == 8 ? inverse : look << 4 | 7)};
+}
+
+// A pen paints a blank as it looks; a blinking inverse pen might blink it.
+bool paints_blank(int pen, int blank_attr) {
+    return pen >= 0 && blank_look(pen) == blank_look(blank_attr) && !(is_inverse(pen) && (pen & 0x80));
+}
 
 // ---- colours ---------------------------------------------------------------
 
@@ -43,6 +73,7 @@ constexpr int ansi_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 struct Colours {
     int fg, bg;  // SGR parameters; 39 and 49 the terminal's own
     bool blink;
+    bool reverse;
 };
 
 // Black is the terminal's own background and light grey on it its own
@@ -50,20 +81,26 @@ struct Colours {
 Colours colours(int attr) {
     int fg = attr & 15, bg = background(attr);
     Colours c;
+    c.blink = attr & 0x80;
+    c.reverse = is_inverse(attr);
+    if (c.reverse) {
+        c.fg = 39, c.bg = 49;
+        return c;
+    }
     c.bg = bg == 0 ? 49 : 40 + ansi_order[bg];
     c.fg = bg == 0 && fg == 7 ? 39 : fg < 8 ? 30 + ansi_order[fg] : 90 + ansi_order[fg - 8];
-    c.blink = attr & 0x80;
     return c;
 }
 
 void append_number(std::string& s, int n) { s += std::to_string(n); }
 
 std::string sgr_from_reset(const Colours& to) {
-    if (to.fg == 39 && to.bg == 49 && !to.blink) return "\x1b[m";
+    if (to.fg == 39 && to.bg == 49 && !to.blink && !to.reverse) return "\x1b[m";
     std::string s = "\x1b[0";
     if (to.fg != 39) s += ';', append_number(s, to.fg);
     if (to.bg != 49) s += ';', append_number(s, to.bg);
     if (to.blink) s += ";5";
+    if (to.reverse) s += ";7";
     return s + 'm';
 }
 
@@ -81,16 +118,19 @@ std::string sgr(int from, int to) {
     if (f.fg != t.fg) add(t.fg);
     if (f.bg != t.bg) add(t.bg);
     if (f.blink != t.blink) add(t.blink ? 5 : 25);
+    if (f.reverse != t.reverse) add(t.reverse ? 7 : 27);
     if (step.size() == 2) return {};  // the same colours under another attribute
     step += 'm';
     return step.size() < reset.size() ? step : reset;
 }
 
-// The cheapest pen that paints a blank on this background.
-int pen_for_blank(int pen, int bg) {
-    if (pen >= 0 && background(pen) == bg) return pen;
-    int candidates[] = {bg << 4 | 7, pen >= 0 ? (pen & 0x8F) | bg << 4 : bg << 4 | 7};
-    return sgr(pen, candidates[0]).size() <= sgr(pen, candidates[1]).size() ? candidates[0] : candidates[1];
+// The cheapest pen that paints a blank as it looks (an attribute from
+// appearance).
+int pen_for_blank(int pen, int blank_attr) {
+    if (paints_blank(pen, blank_attr)) return pen;
+    int same_foreground = pen >= 0 ? (pen & 0x8F) | (blank_attr & 0x70) : blank_attr;
+    if (!paints_blank(same_foreground, blank_attr)) return blank_attr;
+    return sgr(pen, blank_attr).size() <= sgr(pen, same_foreground).size() ? blank_attr : same_foreground;
 }
 
 // ---- bytes -------------------------------------------------------------------
@@ -137,7 +177,7 @@ std::string horizontal(int from, int to) {
 bool reprint(const Shown& s, int row, int column, std::string& bytes) {
     for (int c = s.column; c < column; ++c) {
         Cell cell = s.cells[row][c];
-        bool same_look = is_blank(cell) ? background(s.pen) == background(cell.attr) : cell.attr == s.pen;
+        bool same_look = is_blank(cell) ? paints_blank(s.pen, cell.attr) : cell.attr == s.pen;
         if (s.pen < 0 || !same_look) return false;
         bytes += glyph(cell.ch);
     }
@@ -190,31 +230,32 @@ void set_pen(Shown& s, int pen, std::string& out) {
 
 void put(Shown& s, int row, int column, Cell cell, std::string& out) {
     go_to(s, row, column, out);
-    set_pen(s, is_blank(cell) ? pen_for_blank(s.pen, background(cell.attr)) : cell.attr, out);
+    set_pen(s, is_blank(cell) ? pen_for_blank(s.pen, cell.attr) : cell.attr, out);
     out += glyph(cell.ch);
     s.cells[row][column] = cell;
     s.column = column + 1 < terminal_columns ? column + 1 : -1;
 }
 
+constexpr Cell erased = {' ', 7};
+
 void erase_to_end_of_line(Shown& s, int row, int column, std::string& out) {
     go_to(s, row, column, out);
-    set_pen(s, pen_for_blank(s.pen, 0), out);
+    set_pen(s, pen_for_blank(s.pen, erased.attr), out);
     out += "\x1b[K";
-    for (int c = column; c < columns_max; ++c) s.cells[row][c] = {' ', 7};
+    std::fill(s.cells[row] + column, s.cells[row] + s.cells.columns, erased);
 }
 
 void erase_screen(Shown& s, std::string& out) {
-    set_pen(s, pen_for_blank(s.pen, 0), out);
+    set_pen(s, pen_for_blank(s.pen, erased.attr), out);
     out += "\x1b[2J";
-    for (auto& row : s.cells)
-        for (Cell& c : row) c = {' ', 7};
+    std::fill(s.cells.cells.begin(), s.cells.cells.end(), erased);
     s.known = true;
 }
 
 // ---- painting --------------------------------------------------------------------
 
 struct Target {
-    Cell cells[rows_max][columns_max];
+    Grid cells;
     int rows, columns;  // shown on the terminal
 };
 
@@ -245,7 +286,7 @@ void set_row_state(Shown& s, int row, const RowState& r) {
 void paint_row(Shown& s, const Target& t, int row, std::string& out) {
     const Cell* want = t.cells[row];
     int tail = t.columns;  // from here on the row is blank on the terminal's own background
-    while (tail > 0 && want[tail - 1] == Cell{' ', 7}) --tail;
+    while (tail > 0 && want[tail - 1] == erased) --tail;
     for (int c = 0; c < t.columns; ++c) {
         if (want[c] == s.cells[row][c]) continue;
         if (c >= tail) {
@@ -318,9 +359,9 @@ std::string compose(Shown& s, const vt::Picture& p, const Target& t, bool erase)
 // The display row on the terminal's first row: where it was, unless the
 // cursor has left the rows shown.
 int window_top(const vt::Picture& p, int rows) {
-    if (rows >= rows_max) return 0;
-    int cursor = std::clamp(p.cursor_row, 0, rows_max - 1);
-    int top = std::clamp(shown.top, 0, rows_max - rows);
+    if (rows >= p.rows) return 0;
+    int cursor = std::clamp(p.cursor_row, 0, p.rows - 1);
+    int top = std::clamp(shown.top, 0, p.rows - rows);
     if (cursor < top) top = cursor;
     if (cursor >= top + rows) top = cursor - rows + 1;
     return top;
@@ -341,6 +382,7 @@ void renderer_set_kind(const TerminalKind& k) { kind = k; }
 void renderer_resize(int rows, int columns) {
     terminal_rows = std::max(rows, 1);
     terminal_columns = std::max(columns, 1);
+    shown.cells.size(std::min(terminal_rows, rows_max), std::min(terminal_columns, columns_max), erased);
     renderer_forget();
 }
 
@@ -352,9 +394,11 @@ void renderer_forget() {
 }
 
 std::string renderer_draw(const Picture& p) {
+    if (shown.cells.cells.empty()) renderer_resize(terminal_rows, terminal_columns);
     static Target t;
-    t.rows = std::min(terminal_rows, rows_max);
+    t.rows = std::min({terminal_rows, p.rows, rows_max});
     t.columns = std::min({p.columns, terminal_columns, columns_max});
+    t.cells.size(t.rows, t.columns, erased);
     int top = window_top(p, t.rows);
     size_t glyphs = 0;  // a repaint writes each of them at least
     for (int row = 0; row < t.rows; ++row)

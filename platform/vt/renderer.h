@@ -11,10 +11,11 @@
 namespace vt {
 
 struct Picture {
-    const machine::Cell* cells;  // display_rows rows of `columns` cells
-    int columns;                 // 40 or 80
+    const machine::Cell* cells;  // `rows` rows of `columns` cells
+    int columns;                 // 40 or 80; a tool's display as many as it has
     int cursor_row, cursor_column;  // 0-based
     uint16_t cursor_shape;          // the BIOS's CX; cursor_hidden switches it off
+    int rows = machine::display_rows;
 };
 
 // The start-up shape: the cursor in the terminal's own style.

@@ -147,6 +147,7 @@ public:
     int cursor_row() const;
     int cursor_column() const;
     bool cursor_visible() const;
+    bool mouse_reported() const;  // the program has the terminal report the mouse
     int bells() const;  // BEL characters seen
     const std::vector<CursorChange>& cursor_changes() const;
 

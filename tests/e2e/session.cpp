@@ -107,6 +107,7 @@ struct Session::Impl {
     VTermScreen* vscreen = nullptr;
     int rows = 0, columns = 0;
     bool cursor_visible = true;
+    bool mouse_reported = false;
     int bells = 0;
     std::vector<CursorChange> cursor_changes;
 
@@ -168,6 +169,7 @@ struct Session::Impl {
             self->cursor_changes.push_back(
                 CursorChange{self->cursor_visible, pos.row + 1, pos.col + 1, self->bytes_fed, self->snapshot()});
         }
+        if (prop == VTERM_PROP_MOUSE) self->mouse_reported = value->number != VTERM_PROP_MOUSE_NONE;
         return 1;
     }
 
@@ -479,6 +481,7 @@ std::string Session::screen_dump() const {
 int Session::cursor_row() const { return impl_->cursor().row + 1; }
 int Session::cursor_column() const { return impl_->cursor().col + 1; }
 bool Session::cursor_visible() const { return impl_->cursor_visible; }
+bool Session::mouse_reported() const { return impl_->mouse_reported; }
 int Session::bells() const { return impl_->bells; }
 const std::vector<CursorChange>& Session::cursor_changes() const { return impl_->cursor_changes; }
 

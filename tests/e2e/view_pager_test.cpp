@@ -1,5 +1,6 @@
 // kavorn-view in a terminal: paging, finding, printing the page shown,
 // quitting, and a list that cannot be read.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ TEST_F(ViewPager, TopStaysRowsScrollStatusAtTheBottom)
     EXPECT_EQ(s.row(24), station(21));
     EXPECT_NE(s.row(25).find("P print  Q quit"), std::string::npos) << s.screen_dump();
     EXPECT_FALSE(s.cursor_visible());
-    EXPECT_NE(s.cell(25, 1).bg, s.cell(4, 1).bg) << "status line not set apart";
+    EXPECT_TRUE(s.cell(25, 1).reverse && !s.cell(4, 1).reverse) << "status line not set apart";
 }
 
 struct Paging {
@@ -95,6 +96,175 @@ TEST_F(ViewPager, LastPageShowsTheCount)
     EXPECT_EQ(s.row(22), station(60));
 }
 
+// less's keys, and the wheel, as the terminal sends them: bytes to the
+// station on the first row that scrolls.
+struct LessKey {
+    const char* name;
+    std::vector<std::string> writes;  // each written whole
+    const char* status;
+    int first;
+};
+
+class ViewLessKeys : public ViewPager, public testing::WithParamInterface<LessKey> {};
+
+TEST_P(ViewLessKeys, MoveThePage)
+{
+    e2e::Session s(view_launch(dir));
+    ASSERT_TRUE(s.wait_row_contains(25, "rows 1-21 of 60"));
+    for (const std::string& bytes : GetParam().writes)
+        s.type(bytes);
+    ASSERT_TRUE(s.wait_row_contains(25, GetParam().status));
+    EXPECT_EQ(s.row(4), station(GetParam().first)) << s.screen_dump();
+}
+
+const std::string wheel_up = "\x1b[<64;20;10M", wheel_down = "\x1b[<65;20;10M";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewLessKeys,
+    testing::Values(LessKey{"j", {"j"}, "rows 2-22 of 60", 2},
+                    LessKey{"e_enter_ctrl_n_ctrl_e", {"e", "\r", "\x0e", "\x05"}, "rows 5-25 of 60", 5},
+                    LessKey{"k", {"jjj", "k"}, "rows 3-23 of 60", 3},
+                    LessKey{"y_ctrl_p", {"G", "y", "\x10"}, "rows 40-60 of 60", 40},
+                    LessKey{"upper_g", {"G"}, "rows 42-60 of 60", 42},
+                    LessKey{"greater_than", {">"}, "rows 42-60 of 60", 42},
+                    LessKey{"g", {"G", "g"}, "rows 1-21 of 60", 1},
+                    LessKey{"less_than", {"G", "<"}, "rows 1-21 of 60", 1},
+                    LessKey{"f", {"f"}, "rows 22-42 of 60", 22},
+                    LessKey{"ctrl_f", {"\x06"}, "rows 22-42 of 60", 22},
+                    LessKey{"b", {"G", "b"}, "rows 21-41 of 60", 21},
+                    LessKey{"ctrl_b", {"G", "\x02"}, "rows 21-41 of 60", 21},
+                    LessKey{"d", {"d"}, "rows 11-31 of 60", 11},
+                    LessKey{"ctrl_d", {"\x04"}, "rows 11-31 of 60", 11},
+                    LessKey{"u", {"G", "u"}, "rows 32-52 of 60", 32},
+                    LessKey{"ctrl_u", {"G", "\x15"}, "rows 32-52 of 60", 32},
+                    LessKey{"wheel_down", {wheel_down}, "rows 4-24 of 60", 4},
+                    LessKey{"wheel_up", {wheel_down, wheel_down, wheel_up}, "rows 4-24 of 60", 4},
+                    LessKey{"wheel_in_one_write", {wheel_down + wheel_down + wheel_down}, "rows 10-30 of 60", 10},
+                    LessKey{"clicks_do_nothing", {"\x1b[<0;20;10M\x1b[<0;20;10m", "j"}, "rows 2-22 of 60", 2},
+                    // Esc and a key in one write are that key's Alt key, not the key.
+                    LessKey{"alt_g_is_not_g", {"\x1bG", "j"}, "rows 2-22 of 60", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The next match after paging past one is below, not above.
+TEST_F(ViewPager, NextAfterPagingOnFindsTheMatchBelow)
+{
+    e2e::Session s(view_launch(dir));
+    ASSERT_TRUE(s.wait_row_contains(25, "rows 1-21 of 60"));
+    s.type("/springfield\r");
+    ASSERT_TRUE(s.wait_row_contains(25, "on row 10"));
+    s.press("PgDn");
+    s.press("PgDn");
+    ASSERT_TRUE(s.wait_row_contains(25, "rows 42-60 of 60"));
+    s.type("n");
+    ASSERT_TRUE(s.wait_row_contains(25, "found \"springfield\" on row 50"));
+    s.type("n");
+    ASSERT_TRUE(s.wait_row_contains(25, "on row 60"));
+    s.type("n");
+    ASSERT_TRUE(s.wait_row_contains(25, "on row 10 (wrapped to the top)"));
+    EXPECT_EQ(s.row(4), station(10));
+    s.type("N");
+    ASSERT_TRUE(s.wait_row_contains(25, "on row 60 (wrapped to the end)"));
+    s.type("?oakdale\r");
+    ASSERT_TRUE(s.wait_row_contains(25, "found \"oakdale\" on row 59"));
+}
+
+TEST_F(ViewPager, HelpListsTheKeys)
+{
+    e2e::Session s(view_launch(dir));
+    ASSERT_TRUE(s.wait_row_contains(25, "rows 1-21 of 60"));
+    s.type("j");
+    s.type("h");
+    ASSERT_TRUE(s.wait_row(1, "kavorn-view: the keys"));
+    EXPECT_TRUE(s.wait_text("to the first rows"));
+    EXPECT_NE(s.row(25).find("q back"), std::string::npos) << s.screen_dump();
+    s.type("q");
+    ASSERT_TRUE(s.wait_row_contains(25, "rows 2-22 of 60"));
+    EXPECT_EQ(s.row(1), title);
+}
+
+// The whole terminal, whatever its size, and a resize followed at once.
+TEST_F(ViewPager, TakesTheWholeTerminalAndFollowsAResize)
+{
+    e2e::Launch launch = view_launch(dir);
+    launch.rows = 24;
+    e2e::Session s(launch);
+    ASSERT_TRUE(s.wait_row_contains(24, "rows 1-20 of 60  32%  Testland"));
+    EXPECT_EQ(s.row(23), station(20));
+    s.resize(40, 100);
+    ASSERT_TRUE(s.wait_row_contains(40, "rows 1-36 of 60"));
+    EXPECT_EQ(s.row(39), station(36));
+    EXPECT_TRUE(s.cell(40, 100).reverse) << "the status line spans the new width";
+    s.type("G");
+    ASSERT_TRUE(s.wait_row_contains(40, "rows 27-60 of 60  100%"));
+    s.resize(12, 60);
+    ASSERT_TRUE(s.wait_row_contains(12, "rows 27-34 of 60"));
+    EXPECT_EQ(s.row(1), title);
+    s.type("q");
+    ASSERT_TRUE(s.exits_with(0));
+}
+
+// Run on its own, it ends below its last screen: the shell's prompt comes
+// on the last row, under the list, not over it.
+TEST_F(ViewPager, EndsBelowItsScreen)
+{
+    e2e::Session s(view_launch(dir));
+    ASSERT_TRUE(s.wait_row_contains(25, "rows 1-21 of 60"));
+    s.type("q");
+    ASSERT_TRUE(s.exits_with(0));
+    EXPECT_EQ(s.row(24), station(21));
+    EXPECT_EQ(s.row(25), "");
+    EXPECT_EQ(s.cursor_row(), 25);
+    EXPECT_EQ(s.cursor_column(), 1);
+    EXPECT_FALSE(s.cell(25, 1).reverse);
+}
+
+// An arrow key whose bytes come in two reads, as over a slow link, is still
+// the arrow while KAVORN_ESCDELAY has not passed: not Esc, which would quit.
+TEST_F(ViewPager, ArrowCutInTwoIsStillTheArrow)
+{
+    e2e::Launch launch = view_launch(dir);
+    e2e::set_variable(launch.environment, "KAVORN_ESCDELAY", "5000");
+    e2e::Session s(launch);
+    ASSERT_TRUE(s.wait_row_contains(25, "rows 1-21 of 60"));
+    s.type("\x1b");
+    ASSERT_TRUE(s.wait_quiet(std::chrono::milliseconds(100)));
+    s.type("[B");
+    ASSERT_TRUE(s.wait_row_contains(25, "rows 2-22 of 60"));
+    EXPECT_FALSE(s.ended());
+}
+
+// The terminal reports the mouse only while the viewer runs: whichever
+// way it ends, reporting is off again.
+TEST_F(ViewPager, MouseReportingEndsWithTheViewer)
+{
+    e2e::Session s(view_launch(dir));
+    ASSERT_TRUE(s.wait_row_contains(25, "rows 1-21 of 60"));
+    EXPECT_TRUE(s.mouse_reported());
+    s.send_signal(SIGTERM);
+    ASSERT_TRUE(s.exits_with(0));
+    EXPECT_FALSE(s.mouse_reported());
+    EXPECT_TRUE(e2e::mode_restored(s));
+}
+
+class ViewFatalSignal : public ViewPager, public testing::WithParamInterface<int> {};
+
+TEST_P(ViewFatalSignal, TurnsMouseReportingOffThenEndsByTheSignal)
+{
+    e2e::Launch launch = e2e::shell_launch("ulimit -c 0; exec '" + e2e::program_path("kavorn-view") + "' list.txt",
+                                           dir.path());
+    e2e::Session s(launch);
+    ASSERT_TRUE(s.wait_row_contains(25, "rows 1-21 of 60"));
+    ASSERT_TRUE(s.mouse_reported());
+    s.send_signal(GetParam());
+    ASSERT_TRUE(s.wait_exit());
+    EXPECT_EQ(s.status().signal, GetParam()) << s.status().describe();
+    EXPECT_FALSE(s.mouse_reported());
+    EXPECT_TRUE(e2e::mode_restored(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ViewFatalSignal, testing::Values(SIGABRT, SIGSEGV),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
 TEST_F(ViewPager, FindsForwardAndAgain)
 {
     e2e::Session s(view_launch(dir));
@@ -108,13 +278,16 @@ TEST_F(ViewPager, FindsForwardAndAgain)
     s.press("Enter");
     ASSERT_TRUE(s.wait_row_contains(25, "found \"springfield\" on row 10"));
     EXPECT_FALSE(s.cursor_visible());
-    EXPECT_EQ(s.cell(13, 1).bg, s.cell(25, 1).bg) << "found row not marked";
+    // The match itself in reverse video, as the status line; nothing else of its row.
+    int at = int(station(10).find("SPRINGFIELD")) + 1;
+    for (int column = 1; column <= 80; ++column)
+        EXPECT_EQ(s.cell(13, column).reverse, column >= at && column < at + 11) << "column " << column;
     s.type("nn");
     ASSERT_TRUE(s.wait_row_contains(25, "on row 30"));
     EXPECT_EQ(s.row(4), station(30));
     s.type("/zzz");
     s.press("Enter");
-    ASSERT_TRUE(s.wait_row_contains(25, "\"zzz\" not found below"));
+    ASSERT_TRUE(s.wait_row_contains(25, "\"zzz\" not found"));
 }
 
 TEST_F(ViewPager, PPrintsThePageShownToThePrinter)
@@ -158,6 +331,7 @@ TEST_P(ViewQuit, EndsWithTheTerminalAsItWas)
     ASSERT_TRUE(s.exits_with(0));
     EXPECT_TRUE(e2e::mode_restored(s));
     EXPECT_TRUE(s.cursor_visible());
+    EXPECT_FALSE(s.mouse_reported());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewQuit,
@@ -217,11 +391,13 @@ TEST(ViewRealList, TexasFromTheImporterPagesToItsCount)
     EXPECT_NE(s.row(25).find("rows 151-169 of 169"), std::string::npos) << s.screen_dump();
     s.type("/kvue");
     s.press("Enter");
-    ASSERT_TRUE(s.wait_row_contains(25, "\"kvue\" not found below"));
+    ASSERT_TRUE(s.wait_row_contains(25, "(wrapped to the top)"));
+    EXPECT_NE(s.row(25).find("found \"kvue\" on row"), std::string::npos) << s.screen_dump();
     s.press("Home");
     s.type("/kvue");
     s.press("Enter");
     ASSERT_TRUE(s.wait_row_contains(25, "found \"kvue\" on row"));
+    EXPECT_EQ(s.row(25).find("wrapped"), std::string::npos) << s.screen_dump();
     s.type("q");
     ASSERT_TRUE(s.exits_with(0));
 }

@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kavorn-view: %s\n", error.c_str());
     machine::machine_start();
     if (readable)
-        view::run_pager(list);
+        view::run_pager(list, args[0]);
     else
         view::show_unreadable(error);
     machine::dos_exit(readable ? 0 : 1);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/machine.h"
+#include "tools/view/screen_rows.h"
 
 namespace view {
 
@@ -10,28 +11,29 @@ static std::atomic<bool> break_requested;
 
 static void on_break() { break_requested = true; }
 
-static void put_line(int row, const std::string& text, int columns, uint8_t attr)
+static void draw(const std::string& error)
 {
-    machine::Cell* cells = machine::display_cells() + row * columns;
-    for (int c = 0; c < columns; ++c)
-        cells[c] = {c < int(text.size()) ? static_cast<uint8_t>(text[c]) : uint8_t(' '), attr};
+    for (int row = 0; row < screen_rows(); ++row)
+        put_row(row, "", text_attr);
+    put_row(screen_rows() / 2 - 1, " kavorn-view: " + error, text_attr);
+    put_row(screen_rows() - 1, " Press any key to return", inverse_attr);
 }
 
 void show_unreadable(const std::string& error)
 {
-    int columns = machine::display_columns(machine::display_mode());
-    for (int row = 0; row < machine::display_rows; ++row)
-        put_line(row, "", columns, 0x07);
-    put_line(11, " kavorn-view: " + error, columns, 0x07);
-    put_line(machine::display_rows - 1, " Press any key to return", columns, 0x70);
-    machine::display_set_cursor_shape(machine::display_cursor_shape() | machine::cursor_hidden);
-
+    take_tool_display();
     break_requested = false;
     machine::keyboard_set_break_hook(on_break);
-    while (!machine::key_waiting() && !break_requested)
-        machine::cpu_halt();
-    if (machine::key_waiting())
-        machine::key_read();
+    for (;;) {
+        draw(error);
+        while (!machine::key_waiting() && !break_requested)
+            machine::cpu_halt();
+        if (break_requested)
+            break;
+        machine::KeyEvent key = machine::key_read();
+        if (!(key.code == 0 && key.scan == machine::scan_display_resized))
+            break;
+    }
     machine::keyboard_set_break_hook(nullptr);
 }
 

@@ -62,6 +62,7 @@ struct Terminal {
     bool output_stuck;  // an output pipe whose reader has stopped reading
     bool charset_known, utf8;
     bool decoder_started;  // it waits for the character set
+    bool wheel_wanted;     // by the program, also while a launched one has the terminal
     bool awaiting_report;  // the cursor question is out
     bool report_seen;
     int report_row, report_column;  // 1-based, as the terminal tells them
@@ -85,6 +86,7 @@ struct Signals {
     volatile sig_atomic_t raw_mode_on;
     volatile sig_atomic_t terminal_gone;  // hung up or unwritable: nothing more is drawn
     volatile sig_atomic_t style_set;      // a cursor style of ours is in force
+    volatile sig_atomic_t wheel_reported;  // the terminal reports the mouse to us
     volatile sig_atomic_t resized, continued;
     int pipe[2] = {-1, -1};  // written by the handlers
     int wake_fd = -1;        // written by wake_main
@@ -119,8 +121,14 @@ void leave_raw_mode() {
     signals.raw_mode_on = 0;
 }
 
+constexpr char mouse_on[] = "\x1b[?1000h\x1b[?1006h";  // button events, SGR form
+constexpr char mouse_off[] = "\x1b[?1006l\x1b[?1000l";
+
 // From a signal handler or an exit path: nothing but async-signal-safe calls.
 void restore_in_haste() {
+    if (tty.output_is_tty && !signals.terminal_gone && signals.wheel_reported)
+        (void)!write(output_fd, mouse_off, sizeof mouse_off - 1);
+    signals.wheel_reported = 0;
     if (tty.output_is_tty && !signals.terminal_gone && tty.started && !tty.finished) {
         static const char plain[] = "\x1b[m\x1b[?25h";
         static const char with_style[] = "\x1b[m\x1b[?25h\x1b[0 q";
@@ -204,23 +212,29 @@ bool locale_utf8() {
     return tty.utf8;
 }
 
-void apply_signals() {
+void push_key(KeyEvent k);
+
+// True when a tool's display has taken a new size: the tool draws it anew
+// before it is worth showing.
+bool apply_signals() {
     if (signals.continued) {
         signals.continued = 0;
         if (signals.raw_mode_on) enter_raw_mode();  // the shell may have reset it
         vt::renderer_forget();
     }
-    if (signals.resized) {
-        signals.resized = 0;
-        int rows, columns;
-        terminal_size(rows, columns);
-        vt::renderer_resize(rows, columns);
-    }
+    if (!signals.resized) return false;
+    signals.resized = 0;
+    int rows, columns;
+    terminal_size(rows, columns);
+    vt::renderer_resize(rows, columns);
+    if (!vt::display_terminal_size(rows, columns)) return false;
+    push_key({0, machine::scan_display_resized});
+    return true;
 }
 
 void flush(bool handing_over) {
     if (!tty.started || tty.finished) return;
-    apply_signals();
+    if (apply_signals() && !handing_over) return;
     if (signals.terminal_gone) return;
     if (!tty.charset_known && vt::display_needs_charset()) locale_utf8();
     std::string bytes = vt::display_draw(handing_over);
@@ -257,6 +271,7 @@ void start_decoder() {
     if (tty.decoder_started) return;
     tty.decoder_started = true;
     vt::key_decoder_start({push_key, request_break, cursor_report}, locale_utf8());
+    vt::key_decoder_expect_mouse(tty.wheel_wanted);
 }
 
 bool decoder_holding() { return tty.decoder_started && vt::key_decoder_holding(); }
@@ -434,6 +449,7 @@ void terminal_start() {
     int rows, columns;
     terminal_size(rows, columns);
     vt::display_start(columns, 0, 0);
+    vt::display_terminal_size(rows, columns);
     vt::display_cursor_asked_later(ask_cursor_position);
     enter_raw_mode();
     // ASCII until the character set is asked: the first draw that shows
@@ -444,17 +460,23 @@ void terminal_start() {
 
 void terminal_hand_over() {
     flush(true);
+    bool wheel = tty.wheel_wanted;
+    machine::keyboard_report_wheel(false);
+    tty.wheel_wanted = wheel;
     leave_raw_mode();
 }
 
 void terminal_take_back(bool command_ran) {
     enter_raw_mode();
+    if (tty.wheel_wanted) machine::keyboard_report_wheel(true);
     if (!command_ran) return;
     vt::display_given_away();
 }
 
 void terminal_finish() {
     if (!tty.started || tty.finished) return;
+    machine::keyboard_report_wheel(false);
+    vt::display_end();
     flush(true);
     leave_raw_mode();
     tty.finished = true;
@@ -501,6 +523,15 @@ void key_discard_all() {
     keyboard.first = keyboard.count = 0;
 }
 
+void keyboard_report_wheel(bool on) {
+    tty.wheel_wanted = on;
+    if (tty.decoder_started) vt::key_decoder_expect_mouse(on);
+    if (!tty.output_is_tty || signals.terminal_gone || bool(signals.wheel_reported) == on) return;
+    if (on) write_out(std::string(mouse_on, sizeof mouse_on - 1));
+    else write_out(std::string(mouse_off, sizeof mouse_off - 1));
+    signals.wheel_reported = on;
+}
+
 void keyboard_set_break_hook(BreakHook hook) {
     signals.break_hook.store(hook);
     if (hook != nullptr && keyboard.break_owed) {
@@ -510,7 +541,9 @@ void keyboard_set_break_hook(BreakHook hook) {
 }
 
 void cpu_halt() {
+    size_t keys_before = keyboard.count;
     host::display_flush();
+    if (keyboard.count > keys_before) return;  // a tool's display has a new size: the tool draws first
     machine::printer_end_job();
     pollfd fds[3];
     nfds_t n = 0;

@@ -1,10 +1,12 @@
 // Any bytes from the terminal through the key decoder, with pauses (the
 // user stopping for a while) where the input says.  The first byte chooses
-// UTF-8 or Latin-1 input and whether a cursor report is awaited; the second
-// is the byte that stands for a pause wherever it comes after.
+// UTF-8 or Latin-1 input, whether a cursor report is awaited and whether the
+// mouse is reported; the second is the byte that stands for a pause wherever
+// it comes after.
 //
 // Whatever the bytes: no byte gives more than two keys (the terminal's key
-// buffer is sized by it), every key is a PC key event, a printable byte
+// buffer is sized by it), every key is a PC key event or a notch of the
+// mouse wheel, a printable byte
 // between sequences is its own key, a pause leaves nothing held, a report
 // comes only when awaited, and cutting the input into other reads changes
 // nothing, as long as an Esc and the byte after it stay in one read (the
@@ -41,6 +43,7 @@ void start(uint8_t flags) {
     events.clear();
     vt::key_decoder_start({on_key, on_break, on_report}, flags & 1);
     if (flags & 2) vt::key_decoder_expect_report();
+    if (flags & 4) vt::key_decoder_expect_mouse(true);
 }
 
 size_t keys_since(size_t mark) {
@@ -96,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         keys += e.kind == 0;
         escape_keys += e.kind == 0 && e.a == 27 && e.b != 0;
         if (e.kind == 0) {
-            require(e.b <= highest_scan);
+            require(e.b <= highest_scan || e.b == machine::scan_wheel_up || e.b == machine::scan_wheel_down);
             if (e.a == 0) require(e.b != 0);  // a key without a character has its scan code
         } else if (e.kind == 2) {
             ++reports;

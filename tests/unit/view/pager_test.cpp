@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_keys.h"
 #include "platform/sim/sim.h"
 #include "tools/view/list_file.h"
 #include "tools/view/pager.h"
 
 namespace {
 
-constexpr uint8_t scan_home = 0x47, scan_up = 0x48, scan_page_up = 0x49;
-constexpr uint8_t scan_end = 0x4F, scan_down = 0x50, scan_page_down = 0x51;
+using pc::scan_down, pc::scan_end, pc::scan_home, pc::scan_page_down, pc::scan_page_up, pc::scan_up;
 
 // 50 rows; every tenth is in Springfield.
 view::ListFile fifty_rows()
@@ -35,7 +35,24 @@ struct Key {
 };
 const Key down{0, scan_down}, up{0, scan_up}, page_down{0, scan_page_down},
     page_up{0, scan_page_up}, home{0, scan_home}, end{0, scan_end};
+const Key wheel_down{0, machine::scan_wheel_down}, wheel_up{0, machine::scan_wheel_up};
+const Key resized{0, machine::scan_display_resized};
 Key ch(char c) { return {uint8_t(c), 0}; }
+Key ctrl(char c) { return {uint8_t(c & 0x1F), 0}; }
+
+// Typed text as keys: the pager tells keys with a character by their code.
+std::vector<Key> typed(std::string_view text)
+{
+    std::vector<Key> keys;
+    for (char c : text)
+        keys.push_back(ch(c));
+    return keys;
+}
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 void press(const std::vector<Key>& keys)
 {
@@ -53,7 +70,7 @@ void run_until_idle(const view::ListFile& list)
     }
 }
 
-std::string status() { return sim::row_trimmed(25); }
+std::string status() { return sim::row_trimmed(sim::rows()); }
 
 class Pager : public testing::Test {
 protected:
@@ -99,7 +116,30 @@ INSTANTIATE_TEST_SUITE_P(
                     ScrollCase{"page_up_at_the_top", {down, page_up}, "ROW 01", "rows 1-21 of 50"},
                     ScrollCase{"home", {end, home}, "ROW 01", "rows 1-21 of 50"},
                     ScrollCase{"extended_key_prefix", {{0xE0, scan_down}}, "ROW 02", "rows 2-22 of 50"},
-                    ScrollCase{"other_keys_ignored", {ch('x'), {0, 0x3B}}, "ROW 01", "rows 1-21 of 50"}),
+                    ScrollCase{"other_keys_ignored", {ch('x'), {0, 0x3B}}, "ROW 01", "rows 1-21 of 50"},
+                    // less's keys
+                    ScrollCase{"j", {ch('j')}, "ROW 02", "rows 2-22 of 50"},
+                    ScrollCase{"e_enter_ctrl_n_ctrl_e", {ch('e'), {13, 0x1C}, ctrl('N'), ctrl('E')}, "ROW 05", "rows 5-25 of 50"},
+                    ScrollCase{"k", {ch('j'), ch('j'), ch('k')}, "ROW 02", "rows 2-22 of 50"},
+                    ScrollCase{"y_ctrl_y_ctrl_p_ctrl_k", {end, ch('y'), ctrl('Y'), ctrl('P'), ctrl('K')}, "ROW 28", "rows 28-48 of 50"},
+                    ScrollCase{"f", {ch('f')}, "ROW 22", "rows 22-42 of 50"},
+                    ScrollCase{"ctrl_f", {ctrl('F')}, "ROW 22", "rows 22-42 of 50"},
+                    ScrollCase{"b", {end, ch('b')}, "ROW 11", "rows 11-31 of 50"},
+                    ScrollCase{"ctrl_b", {end, ctrl('B')}, "ROW 11", "rows 11-31 of 50"},
+                    ScrollCase{"d_half_a_page", {ch('d')}, "ROW 11", "rows 11-31 of 50"},
+                    ScrollCase{"ctrl_d", {ctrl('D'), ctrl('D')}, "ROW 21", "rows 21-41 of 50"},
+                    ScrollCase{"u", {end, ch('u')}, "ROW 22", "rows 22-42 of 50"},
+                    ScrollCase{"ctrl_u_at_the_top", {ctrl('U')}, "ROW 01", "rows 1-21 of 50"},
+                    ScrollCase{"g", {end, ch('g')}, "ROW 01", "rows 1-21 of 50"},
+                    ScrollCase{"less_than", {end, ch('<')}, "ROW 01", "rows 1-21 of 50"},
+                    ScrollCase{"upper_g", {ch('G')}, "ROW 32", "rows 32-50 of 50"},
+                    ScrollCase{"greater_than", {ch('>')}, "ROW 32", "rows 32-50 of 50"},
+                    ScrollCase{"wheel_down", {wheel_down}, "ROW 04", "rows 4-24 of 50"},
+                    ScrollCase{"wheel_up", {wheel_down, wheel_down, wheel_up}, "ROW 04", "rows 4-24 of 50"},
+                    ScrollCase{"wheel_up_at_the_top", {wheel_down, wheel_up, wheel_up}, "ROW 01", "rows 1-21 of 50"},
+                    ScrollCase{"wheel_down_at_the_end", {end, wheel_down}, "ROW 32", "rows 32-50 of 50"},
+                    ScrollCase{"alt_keys_ignored", {{0, 0x22}, {0, 0x7C}}, "ROW 01", "rows 1-21 of 50"},
+                    ScrollCase{"resize_keeps_the_place", {down, resized}, "ROW 02", "rows 2-22 of 50"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Pager, LastPageEndsWithTheCountAndNoHelpIsLost)
@@ -118,41 +158,64 @@ TEST_F(Pager, LastPageEndsWithTheCountAndNoHelpIsLost)
 
 struct FindCase {
     const char* name;
-    std::string typed;
+    std::vector<Key> keys;
     const char* first_row;
-    int highlighted;  // screen row in inverse, 0 for none
+    int marked_row;  // screen row of the match in inverse, 0 for none
+    int marked_column;
     const char* message;
 };
 
 class PagerFind : public Pager, public testing::WithParamInterface<FindCase> {};
 
-TEST_P(PagerFind, FindsForwardIgnoringCase)
+// Only the match is in inverse, no other cell of the rows that scroll.
+TEST_P(PagerFind, FindsAndMarksTheMatchIgnoringCase)
 {
-    sim::type(GetParam().typed);
+    const FindCase& c = GetParam();
+    press(c.keys);
     run_until_idle(fifty_rows());
-    EXPECT_EQ(sim::row_trimmed(4).substr(0, 6), GetParam().first_row);
+    EXPECT_EQ(sim::row_trimmed(4).substr(0, 6), c.first_row);
+    std::string found = c.message;
+    size_t quote = found.find('"');
+    size_t length = quote == std::string::npos ? 0 : found.find('"', quote + 1) - quote - 1;
     for (int row = 4; row <= 24; ++row)
-        EXPECT_EQ(sim::attribute_at(row, 1), row == GetParam().highlighted ? 0x70 : 0x07) << row;
-    EXPECT_NE(status().find(GetParam().message), std::string::npos) << status();
+        for (int column = 1; column <= 80; ++column) {
+            bool marked = row == c.marked_row && column >= c.marked_column && column < c.marked_column + int(length);
+            ASSERT_EQ(sim::attribute_at(row, column), marked ? 0x70 : 0x07) << "row " << row << " column " << column;
+        }
+    EXPECT_NE(status().find(c.message), std::string::npos) << status();
     EXPECT_FALSE(sim::cursor_shown());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PagerFind,
     testing::Values(
-        FindCase{"on_the_page", "/row 03\r", "ROW 01", 6, "found \"row 03\" on row 3"},
-        FindCase{"below_the_page", "/Row 25\r", "ROW 25", 4, "found \"Row 25\" on row 25"},
-        FindCase{"below_near_the_end", "/row 45\r", "ROW 32", 17, "on row 45"},
-        FindCase{"first", "/springfield\r", "ROW 01", 13, "on row 10"},
-        FindCase{"next_on_the_page", "/springfield\rn", "ROW 01", 23, "on row 20"},
-        FindCase{"next_below", "/springfield\rnn", "ROW 30", 4, "on row 30"},
-        FindCase{"slash_enter_repeats", "/springfield\rn/\r", "ROW 30", 4, "on row 30"},
-        FindCase{"none_left", "/springfield\rnnnnn", "ROW 30", 24, "\"springfield\" not found below"},
-        FindCase{"not_found", "/zzz\r", "ROW 01", 0, "\"zzz\" not found below"},
-        FindCase{"in_the_bottom", "/50 STAT\r", "ROW 32", 24, "found \"50 STAT\""},
-        FindCase{"backspace_edits", "/rox\bw 25\r", "ROW 25", 4, "on row 25"},
-        FindCase{"escape_cancels", "/row 25\x1b", "ROW 01", 0, "Q quit"},
-        FindCase{"n_before_any_find", "n", "ROW 01", 0, "nothing to find yet"}),
+        FindCase{"on_the_page", typed("/row 03\r"), "ROW 01", 6, 1, "found \"row 03\" on row 3"},
+        FindCase{"below_the_page", typed("/Row 25\r"), "ROW 25", 4, 1, "found \"Row 25\" on row 25"},
+        FindCase{"below_near_the_end", typed("/row 45\r"), "ROW 32", 17, 1, "found \"row 45\" on row 45"},
+        FindCase{"first", typed("/springfield\r"), "ROW 01", 13, 8, "found \"springfield\" on row 10"},
+        FindCase{"next_on_the_page", typed("/springfield\rn"), "ROW 01", 23, 8, "found \"springfield\" on row 20"},
+        FindCase{"next_below", typed("/springfield\rnn"), "ROW 30", 4, 8, "found \"springfield\" on row 30"},
+        FindCase{"slash_enter_repeats", typed("/springfield\rn/\r"), "ROW 30", 4, 8, "found \"springfield\" on row 30"},
+        FindCase{"next_on_the_same_row", typed("/o\rn"), "ROW 01", 4, 8, "found \"o\" on row 1"},
+        // Paged on past the match: the next is below the page's top, not the one after the match.
+        FindCase{"next_after_paging_past_a_match", typed("/springfield\r") + std::vector<Key>{page_down} + typed("n"), "ROW 22", 12, 8,
+                 "found \"springfield\" on row 30"},
+        FindCase{"next_wraps_round_to_the_top", typed("/springfield\rnnnnn"), "ROW 10", 4, 8,
+                 "found \"springfield\" on row 10 (wrapped to the top)"},
+        FindCase{"above_from_the_page_bottom", typed("?row 05\r"), "ROW 01", 8, 1, "found \"row 05\" on row 5"},
+        FindCase{"above_from_the_end", typed("G?springfield\r"), "ROW 32", 22, 8, "found \"springfield\" on row 50"},
+        FindCase{"n_goes_the_way_of_the_last_find", typed("G?springfield\rn"), "ROW 32", 12, 8,
+                 "found \"springfield\" on row 40"},
+        FindCase{"upper_n_the_other_way", typed("G?springfield\rN"), "ROW 10", 4, 8,
+                 "found \"springfield\" on row 10 (wrapped to the top)"},
+        FindCase{"upper_n_wraps_round_to_the_end", typed("/springfield\rN"), "ROW 32", 22, 8,
+                 "found \"springfield\" on row 50 (wrapped to the end)"},
+        FindCase{"only_match_found_again", typed("/row 07\rn"), "ROW 01", 10, 1, "found \"row 07\" on row 7 (wrapped to the top)"},
+        FindCase{"not_found", typed("/zzz\r"), "ROW 01", 0, 0, "\"zzz\" not found"},
+        FindCase{"in_the_bottom", typed("/50 STAT\r"), "ROW 32", 24, 1, "found \"50 STAT\""},
+        FindCase{"backspace_edits", typed("/rox\bw 25\r"), "ROW 25", 4, 1, "found \"row 25\" on row 25"},
+        FindCase{"escape_cancels", typed("/row 25\x1b"), "ROW 01", 0, 0, "Q quit"},
+        FindCase{"n_before_any_find", typed("n"), "ROW 01", 0, 0, "nothing to find yet"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Pager, FindTextIsTypedOnTheStatusLine)
@@ -298,6 +361,155 @@ TEST_F(Pager, DrawsOverWhatWasOnTheScreen)
     run_until_idle(list);
     for (int row = 1; row <= 24; ++row)
         EXPECT_EQ(sim::row_text(row).find('#'), std::string::npos) << row;
+}
+
+// The pager takes the terminal's whole height and width.
+struct SizeCase {
+    const char* name;
+    int rows, columns;
+    std::vector<Key> keys;
+    int row_of_first;  // screen row of the first station row shown
+    const char* first_row;
+    const char* position;
+};
+
+class PagerSize : public Pager, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(PagerSize, UsesTheWholeTerminal)
+{
+    const SizeCase& c = GetParam();
+    sim::set_terminal_size(c.rows, c.columns);
+    press(c.keys);
+    run_until_idle(fifty_rows());
+    ASSERT_EQ(sim::rows(), c.rows);
+    ASSERT_EQ(sim::columns(), c.columns);
+    EXPECT_EQ(sim::row_trimmed(c.row_of_first).substr(0, 6), c.first_row) << testing::PrintToString(sim::screen());
+    EXPECT_TRUE(status().starts_with(std::string(" ") + c.position)) << status();
+    for (int column = 1; column <= c.columns; ++column)
+        ASSERT_EQ(sim::attribute_at(c.rows, column), 0x70) << "the status line is the last row, column " << column;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PagerSize,
+    testing::Values(SizeCase{"80x24", 24, 80, {}, 4, "ROW 01", "rows 1-20 of 50"},
+                    SizeCase{"80x24_end", 24, 80, {end}, 4, "ROW 33", "rows 33-50 of 50"},
+                    SizeCase{"80x24_page_down", 24, 80, {page_down}, 4, "ROW 21", "rows 21-40 of 50"},
+                    SizeCase{"100x40", 40, 100, {}, 4, "ROW 01", "rows 1-36 of 50"},
+                    SizeCase{"100x40_page_down", 40, 100, {page_down}, 4, "ROW 17", "rows 17-50 of 50"},
+                    SizeCase{"100x40_half", 40, 100, {ch('d')}, 4, "ROW 17", "rows 17-50 of 50"},
+                    SizeCase{"40x25", 25, 40, {page_down}, 4, "ROW 22", "rows 22-42 of 50"},
+                    SizeCase{"80x10_page_down", 10, 80, {page_down}, 4, "ROW 07", "rows 7-12 of 50"},
+                    SizeCase{"80x10_half", 10, 80, {ch('d'), ch('d')}, 4, "ROW 07", "rows 7-12 of 50"},
+                    // Too short for the whole top: a row still scrolls above the status line.
+                    SizeCase{"80x3", 3, 80, {down}, 2, "ROW 02", "rows 2-2 of 50"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Pager, FollowsTheTerminalWhenItIsResized)
+{
+    press({end});
+    sim::resize_at(sim::seconds(1), 40, 100);
+    std::vector<std::string> at_40;
+    sim::call_at(sim::seconds(1.5), [&] { at_40 = sim::screen(); });
+    sim::resize_at(sim::seconds(2), 10, 60);
+    run_until_idle(fifty_rows());
+    ASSERT_EQ(at_40.size(), 40u);
+    EXPECT_EQ(at_40[3].substr(0, 6), "ROW 17");  // the end is nearer the top on a taller page
+    EXPECT_TRUE(at_40[39].starts_with(" rows 17-50 of 50")) << at_40[39];
+    EXPECT_EQ(sim::rows(), 10);
+    EXPECT_EQ(sim::columns(), 60);
+    EXPECT_EQ(sim::row_trimmed(4).substr(0, 6), "ROW 17");
+    EXPECT_TRUE(status().starts_with(" rows 17-22 of 50")) << status();
+    EXPECT_LE(sim::row_text(10).size(), 60u);
+}
+
+TEST_F(Pager, ResizeWhileFindingKeepsThePromptOnTheLastRow)
+{
+    sim::type("/spr");
+    sim::resize_at(sim::seconds(1), 30, 80);
+    sim::type_at(sim::seconds(2), "ing\r");
+    std::vector<std::string> typing;
+    sim::call_at(sim::seconds(1.5), [&] { typing = sim::screen(); });
+    run_until_idle(fifty_rows());
+    ASSERT_EQ(typing.size(), 30u);
+    EXPECT_EQ(typing[29], " Find: spr");
+    EXPECT_EQ(typing[3], "ROW 01 OAKDALE");
+    EXPECT_NE(status().find("found \"spring\" on row 10"), std::string::npos) << status();
+}
+
+// Where the page stands in per cent of the list, as less counts it (its
+// last line), and the state the list's title names.
+TEST_F(Pager, StatusLineNamesTheStateAndThePercent)
+{
+    run_until_idle(fifty_rows());
+    EXPECT_TRUE(status().starts_with(" rows 1-21 of 50  40%  Testland  ")) << status();
+    sim::reset();
+    press({end});
+    run_until_idle(fifty_rows());
+    EXPECT_TRUE(status().starts_with(" rows 32-50 of 50  100%  Testland  ")) << status();
+}
+
+TEST(ListName, IsTheTitlesStateElseTheFile)
+{
+    view::ListFile list;
+    list.top = {"Dist. of Columbia television stations", "---"};
+    EXPECT_EQ(view::list_name(list, "stations/dc-tv.txt"), "Dist. of Columbia");
+    list.top[0] = "My own stations";
+    EXPECT_EQ(view::list_name(list, "stations/mine.txt"), "mine.txt");
+    EXPECT_EQ(view::list_name(list, ""), "My own stations");
+    list.top.clear();
+    EXPECT_EQ(view::list_name(list, "a.txt"), "a.txt");
+}
+
+// h shows every key of the table with what it does; q goes back to the
+// list where it was.
+TEST_F(Pager, HelpListsTheKeysAndQGoesBack)
+{
+    press({page_down});
+    sim::type("h");
+    std::vector<std::string> help;
+    sim::call_at(sim::seconds(1), [&] { help = sim::screen(); });
+    sim::type_at(sim::seconds(2), "q");
+    run_until_idle(fifty_rows());
+    ASSERT_EQ(help.size(), 25u);
+    EXPECT_EQ(help[0], "kavorn-view: the keys");
+    auto row_with = [&](const std::string& keys) {
+        for (const std::string& row : help)
+            if (row.starts_with(" " + keys + " "))
+                return row;
+        return std::string();
+    };
+    EXPECT_NE(row_with("Down  j  e  Enter  Ctrl+N  Ctrl+E").find("one row on"), std::string::npos);
+    EXPECT_NE(row_with("Home  g  <").find("to the first rows"), std::string::npos);
+    EXPECT_NE(row_with("End  G  >").find("to the last rows"), std::string::npos);
+    EXPECT_NE(row_with("d  Ctrl+D").find("half a page on"), std::string::npos);
+    EXPECT_NE(row_with("wheel down").find("three rows on"), std::string::npos);
+    EXPECT_NE(row_with("/").find("find a text below"), std::string::npos);
+    EXPECT_NE(row_with("?").find("find a text above"), std::string::npos);
+    EXPECT_NE(row_with("n").find("the next match"), std::string::npos);
+    EXPECT_NE(row_with("P  p").find("print the page shown"), std::string::npos);
+    EXPECT_NE(row_with("q  Q  Esc").find("quit"), std::string::npos);
+    EXPECT_NE(help[24].find("q back"), std::string::npos) << help[24];
+    EXPECT_EQ(sim::row_trimmed(1), "Testland television stations");
+    EXPECT_EQ(sim::row_trimmed(4).substr(0, 6), "ROW 22");
+}
+
+TEST_F(Pager, BreakInTheHelpEndsThePager)
+{
+    sim::type("h");
+    sim::break_at(sim::seconds(1));
+    view::run_pager(fifty_rows());
+    EXPECT_FALSE(sim::break_hook_installed());
+    EXPECT_FALSE(sim::wheel_reported());
+}
+
+TEST_F(Pager, TheWheelIsReportedOnlyWhileThePagerRuns)
+{
+    bool reported = false;
+    sim::call_at(sim::seconds(1), [&] { reported = sim::wheel_reported(); });
+    sim::type_at(sim::seconds(2), "q");
+    view::run_pager(fifty_rows());
+    EXPECT_TRUE(reported);
+    EXPECT_FALSE(sim::wheel_reported());
 }
 
 }  // namespace

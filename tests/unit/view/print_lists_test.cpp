@@ -116,4 +116,20 @@ TEST(UnreadableList, SaysSoOnTheScreenUntilAKey)
     EXPECT_FALSE(sim::break_hook_installed());
 }
 
+// On the terminal's whole height; a resize redraws it and is no key.
+TEST(UnreadableList, FollowsTheTerminalsSize)
+{
+    sim::reset();
+    sim::set_terminal_size(24, 80);
+    sim::resize_at(sim::seconds(1), 30, 100);
+    try {
+        view::show_unreadable("gone");
+        ADD_FAILURE() << "a resize ended the wait";
+    } catch (const sim::Idle&) {
+    }
+    EXPECT_EQ(sim::rows(), 30);
+    EXPECT_EQ(sim::row_trimmed(15), " kavorn-view: gone");
+    EXPECT_EQ(sim::row_trimmed(30), " Press any key to return");
+}
+
 }  // namespace

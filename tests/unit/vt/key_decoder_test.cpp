@@ -156,6 +156,44 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"cut_by_escape", "\xC3" + csi + "A", {special(0x48)}},
                     Case{"cut_at_the_end", "x\xE2\x98", {key('x', 0x2D)}}));
 
+const Event wheel_up = special(machine::scan_wheel_up), wheel_down = special(machine::scan_wheel_down);
+
+INSTANTIATE_TEST_SUITE_P(
+    MouseWheel, KeyDecoderCase,
+    testing::Values(Case{"sgr_notches", csi + "<64;10;5M" + csi + "<65;1;1M" + "a", {wheel_up, wheel_down, key('a', 0x1E)}},
+                    Case{"sgr_with_modifiers", csi + "<80;3;4M" + csi + "<69;200;300M", {wheel_up, wheel_down}},
+                    Case{"sgr_sideways_dropped", csi + "<66;3;4M" + csi + "<67;3;4M", {}},
+                    Case{"sgr_buttons_dropped", csi + "<0;10;5M" + csi + "<0;10;5m" + csi + "<32;11;5M" + csi + "<2;1;1M" + csi + "<128;1;1M", {}},
+                    Case{"sgr_without_a_position_dropped", csi + "<64M", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The old form only while the terminal is asked to report: three raw bytes
+// after CSI M (button, column and row, each plus 32).
+TEST(KeyDecoder, ReadsTheOldMouseFormOnlyWhenAsked) {
+    const std::string reports = csi + "M`!!" + csi + "Ma\xff\xff" + csi + "M #!" + csi + "Mb!!" + "a";
+    start();
+    vt::key_decoder_expect_mouse(true);
+    feed(reports);
+    EXPECT_EQ(events, (std::vector<Event>{wheel_up, wheel_down, key('a', 0x1E)}));
+
+    start();
+    vt::key_decoder_expect_mouse(true);
+    for (char c : reports) feed(std::string(1, c));
+    EXPECT_EQ(events, (std::vector<Event>{wheel_up, wheel_down, key('a', 0x1E)})) << "fed one byte at a time";
+
+    start();
+    vt::key_decoder_expect_mouse(true);
+    feed(csi + "M`");
+    vt::key_decoder_pause();
+    EXPECT_FALSE(vt::key_decoder_holding());
+    feed("q");
+    EXPECT_EQ(events, std::vector<Event>{key('q', 0x10)}) << "a report cut off by a pause";
+
+    start();
+    feed(csi + "M`!!");
+    EXPECT_EQ(events, (std::vector<Event>{key('`', 0x29), key('!', 0x02), key('!', 0x02)})) << "not asked";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Dropped, KeyDecoderCase,
     testing::Values(Case{"unknown_final", csi + "5X" + "a", {key('a', 0x1E)}},

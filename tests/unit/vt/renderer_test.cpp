@@ -87,11 +87,13 @@ private:
 };
 
 // How a cell must look: PC colour order to ANSI's, black background and
-// light grey on it the terminal's own colours (-1).
+// light grey on it the terminal's own colours (-1), black on light grey
+// (blinking or not) those colours reversed.
 struct Look {
     uint32_t ch;
     int fg, bg;
     bool blink;
+    bool reverse;
 };
 
 Look expected(Cell c, bool utf8) {
@@ -100,9 +102,14 @@ Look expected(Cell c, bool utf8) {
     Look look;
     bool blank = c.ch == 0 || c.ch == ' ';
     look.ch = blank ? ' ' : utf8 ? vt::cp437_unicode(c.ch) : uint32_t(vt::cp437_ascii(c.ch));
+    look.blink = c.attr & 0x80;
+    look.reverse = (c.attr & 0x7F) == 0x70;
+    if (look.reverse) {
+        look.fg = look.bg = -1;
+        return look;
+    }
     look.bg = bg == 0 ? -1 : ansi[bg];
     look.fg = bg == 0 && fg == 7 ? -1 : fg < 8 ? ansi[fg] : 8 + ansi[fg - 8];
-    look.blink = c.attr & 0x80;
     return look;
 }
 
@@ -114,21 +121,25 @@ int colour(const VTermColor& c, bool foreground) {
 // The emulated screen shows the display: glyphs and colours of every
 // visible cell (blanks only by their background), and the cursor.  A short
 // terminal shows some window of rows that holds the cursor's row.
-testing::AssertionResult shows_from(const Emulator& e, const Display& d, int top, int shown_rows,
-                                    int shown_columns, bool utf8) {
+template <typename D>
+testing::AssertionResult shows_from(const Emulator& e, const D& d, int top, int shown_rows, int shown_columns,
+                                    bool utf8) {
     for (int r = 0; r < shown_rows; ++r)
         for (int c = 0; c < shown_columns; ++c) {
             Look want = expected(d.cells[(top + r) * d.columns + c], utf8);
             VTermScreenCell got = e.cell(r, c);
             uint32_t ch = got.chars[0] == 0 ? ' ' : got.chars[0];
             int bg = colour(got.bg, false), fg = colour(got.fg, true);
-            bool same = ch == want.ch && bg == want.bg &&
-                        (want.ch == ' ' || (fg == want.fg && bool(got.attrs.blink) == want.blink));
+            bool reverse = got.attrs.reverse;
+            bool same = ch == want.ch && bg == want.bg && reverse == want.reverse &&
+                        (want.ch == ' ' ? !(reverse && got.attrs.blink)
+                                        : fg == want.fg && bool(got.attrs.blink) == want.blink);
             if (!same)
                 return testing::AssertionFailure()
                        << "row " << r << " column " << c << ": got U+" << std::hex << ch << std::dec << " fg " << fg
-                       << " bg " << bg << " blink " << got.attrs.blink << ", want U+" << std::hex << want.ch
-                       << std::dec << " fg " << want.fg << " bg " << want.bg << " blink " << want.blink;
+                       << " bg " << bg << " blink " << got.attrs.blink << " reverse " << reverse << ", want U+"
+                       << std::hex << want.ch << std::dec << " fg " << want.fg << " bg " << want.bg << " blink "
+                       << want.blink << " reverse " << want.reverse;
         }
     bool want_visible = (d.shape & hidden) == 0;
     if (e.visible != want_visible) return testing::AssertionFailure() << "cursor visible " << e.visible;
@@ -148,6 +159,20 @@ testing::AssertionResult shows(const Emulator& e, const Display& d, int terminal
     return shows_from(e, d, lowest, shown_rows, shown_columns, utf8);
 }
 
+// A tool's display of the terminal's own size.
+struct ToolDisplay {
+    int rows, columns;
+    std::vector<Cell> cells;
+    int cursor_row = 0, cursor_column = 0;
+    uint16_t shape = vt::cursor_shape_default | hidden;
+
+    ToolDisplay(int r, int c) : rows(r), columns(c), cells(size_t(r * c), Cell{' ', 7}) {}
+    void text(int row, int column, std::string_view s, uint8_t attr = 7) {
+        for (char ch : s) cells[size_t(row * columns + column++)] = {uint8_t(ch), attr};
+    }
+    vt::Picture picture() const { return {cells.data(), columns, cursor_row, cursor_column, shape, rows}; }
+};
+
 struct Terminal {
     int rows = 25, columns = 80;
     bool utf8 = true, newline_returns = true;
@@ -164,6 +189,14 @@ struct Rig {
         return bytes;
     }
     testing::AssertionResult shows(const Display& d) { return ::shows(e, d, t.rows, t.columns, t.utf8); }
+    std::string draw(const ToolDisplay& d) {
+        std::string bytes = vt::renderer_draw(d.picture());
+        e.play(bytes);
+        return bytes;
+    }
+    testing::AssertionResult shows(const ToolDisplay& d) {
+        return shows_from(e, d, 0, std::min(t.rows, d.rows), std::min(t.columns, d.columns), t.utf8);
+    }
     Terminal t;
     Emulator e;
 };
@@ -295,6 +328,64 @@ TEST(Renderer, KeepsUpWithRandomChanges) {
             ASSERT_TRUE(rig.shows(d)) << "terminal " << t.rows << "x" << t.columns << ", frame " << frame;
         }
     }
+}
+
+// A tool's display as large as the terminal, whatever its size, changing at
+// random: every row is shown, none is windowed away.
+TEST(Renderer, KeepsUpWithAToolsDisplayOfTheTerminalsSize) {
+    const Terminal kinds[] = {{24, 80, true, true}, {40, 100, false, false}, {60, 200, true, true}, {10, 33, true, false}};
+    const uint8_t attrs[] = {7, 7, 0x70, 0x70, 0xF0, 0x78, 0x7F, 0x07 | 0x80, 0x1F};
+    for (const Terminal& t : kinds) {
+        Rig rig(t);
+        ToolDisplay d(t.rows, t.columns);
+        std::mt19937 random(1984);
+        for (int frame = 0; frame < 200; ++frame) {
+            int size = t.rows * t.columns;
+            for (int runs = int(random() % 6); runs > 0; --runs) {
+                int at = int(random() % size);
+                int length = int(random() % (2 * t.columns));
+                uint8_t attr = attrs[random() % std::size(attrs)];
+                bool blanks = random() % 3 == 0;
+                for (int i = at; i < std::min(at + length, size); ++i)
+                    d.cells[size_t(i)] = {blanks ? uint8_t(' ') : uint8_t("ab"[random() % 2]), attr};
+            }
+            d.cursor_row = int(random() % t.rows);
+            d.cursor_column = int(random() % t.columns);
+            d.shape = random() % 2 ? vt::cursor_shape_default : vt::cursor_shape_default | hidden;
+            rig.draw(d);
+            ASSERT_TRUE(rig.shows(d)) << "terminal " << t.rows << "x" << t.columns << ", frame " << frame;
+        }
+    }
+}
+
+TEST(Renderer, AToolsDisplayFollowsAResize) {
+    Rig rig({40, 100, true, true});
+    ToolDisplay big(40, 100);
+    big.text(39, 90, "bottom end");
+    big.text(0, 0, "top", 0x70);
+    rig.draw(big);
+    EXPECT_TRUE(rig.shows(big));
+    vt::renderer_resize(24, 60);  // and paints all: a fresh terminal shows the same
+    ToolDisplay small(24, 60);
+    small.text(23, 50, "bottom end");
+    small.text(0, 0, "top", 0x70);
+    Emulator smaller(24, 60, true);
+    smaller.play(vt::renderer_draw(small.picture()));
+    EXPECT_TRUE(shows_from(smaller, small, 0, 24, 60, true));
+}
+
+// The PC's inverse is the terminal's reverse video, blanks and all, so that
+// it reads on a light theme too.
+TEST(RendererBytes, InverseIsReverseVideo) {
+    Rig rig;
+    Display d;
+    d.text(24, 0, std::string(80, ' '), 0x70);
+    d.text(24, 1, "status", 0x70);
+    std::string bytes = rig.draw(d);
+    EXPECT_TRUE(rig.shows(d));
+    EXPECT_EQ(count(bytes, "7m"), 1u) << bytes;
+    EXPECT_EQ(count(bytes, "47"), 0u) << bytes;
+    EXPECT_EQ(vt::renderer_release(), "\x1b[m");
 }
 
 TEST(Renderer, WritingTheLastCellNeverScrolls) {
