@@ -269,7 +269,7 @@ struct RowState {
 
 RowState row_state(const Shown& s, int row) {
     RowState r;
-    std::copy(std::begin(s.cells[row]), std::end(s.cells[row]), r.cells);
+    std::copy(s.cells[row], s.cells[row] + s.cells.columns, r.cells);
     r.row = s.row;
     r.column = s.column;
     r.pen = s.pen;
@@ -277,7 +277,7 @@ RowState row_state(const Shown& s, int row) {
 }
 
 void set_row_state(Shown& s, int row, const RowState& r) {
-    std::copy(std::begin(r.cells), std::end(r.cells), s.cells[row]);
+    std::copy(r.cells, r.cells + s.cells.columns, s.cells[row]);
     s.row = r.row;
     s.column = r.column;
     s.pen = r.pen;
