@@ -15,9 +15,10 @@ static const cli::Program program{
     "kavorn-view",
     "Usage: kavorn-view FILE\n"
     "       kavorn-view --print FILE...\n"
-    "Shows a station list a screen at a time: Up, Down, PgUp, PgDn, Home, End,\n"
-    "Space; / searches, n finds the next match, P prints the page shown, Q or\n"
-    "Esc ends.\n"
+    "Shows a station list a screen at a time, with the keys of less too: Up,\n"
+    "Down, PgUp, PgDn, Home, End, Space, j, k, f, b, d, u, g, G, the mouse wheel;\n"
+    "/ and ? find, n and N find the next match, P prints the page shown, h lists\n"
+    "every key, q or Esc ends.\n"
     "\n"
     "  --print    print the whole lists, each on a new page, as one print job,\n"
     "             without the screen\n"
@@ -48,7 +49,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kavorn-view: %s\n", error.c_str());
     machine::machine_start();
     if (readable)
-        view::run_pager(list, args[0]);
+        view::run_pager(list, files[0]);
     else
         view::show_unreadable(error);
     machine::dos_exit(readable ? 0 : 1);

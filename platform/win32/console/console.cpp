@@ -71,6 +71,7 @@ std::atomic<machine::BreakHook> break_hook{nullptr};  // read by the control han
 std::atomic<int> ctrl_c_owed;     // Ctrl+C that came as a control event
 std::atomic<bool> break_owed;     // the console went while nobody listened
 std::atomic<bool> resized;
+bool wheel_wanted;  // a tool asks for the mouse wheel: the console's mouse events are ours
 
 void push_key(KeyEvent k) {
     if (key_count == key_capacity) return;  // reading stops before this can happen
@@ -102,6 +103,11 @@ void read_console_events() {
         if (!ReadConsoleInputW(input, records, waiting < 64 ? waiting : 64, &got) || got == 0) return;
         for (DWORD i = 0; i < got; ++i) {
             if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) resized = true;
+            if (records[i].EventType == MOUSE_EVENT && wheel_wanted) {
+                const MOUSE_EVENT_RECORD& m = records[i].Event.MouseEvent;
+                if (m.dwEventFlags & MOUSE_WHEELED)
+                    push_key({0, short(HIWORD(m.dwButtonState)) > 0 ? machine::scan_wheel_up : machine::scan_wheel_down});
+            }
             if (records[i].EventType != KEY_EVENT) continue;
             const KEY_EVENT_RECORD& e = records[i].Event.KeyEvent;
             win32::KeyTranslation t = win32::translate_key(e);
@@ -177,6 +183,10 @@ void flush(bool handing_over) {
         int rows, columns;
         window_size(rows, columns);
         vt::renderer_resize(rows, columns);
+        if (vt::display_terminal_size(rows, columns)) {
+            push_key({0, machine::scan_display_resized});
+            if (!handing_over) return;  // the tool draws the new size first
+        }
     }
     std::string bytes = vt::display_draw(handing_over);
     if (bytes.empty()) return;
@@ -186,9 +196,16 @@ void flush(bool handing_over) {
 
 // ---- the console's modes --------------------------------------------------------
 
+// The mouse's events, for the wheel, only while a tool asks: quick edit
+// would take them for selecting.
+DWORD input_mode() {
+    DWORD mode = input_mode_ours | (user.input & input_mode_kept);
+    return wheel_wanted ? (mode | ENABLE_MOUSE_INPUT) & ~DWORD(ENABLE_QUICK_EDIT_MODE) : mode;
+}
+
 bool enter_our_modes() {
     bool ok = true;
-    if (input_console) SetConsoleMode(input, input_mode_ours | (user.input & input_mode_kept));
+    if (input_console) SetConsoleMode(input, input_mode());
     if (output_console) {
         ok = SetConsoleMode(output, output_mode_ours);
         SetConsoleOutputCP(code_page);
@@ -299,6 +316,7 @@ void console_start() {
         cursor_column = info.dwCursorPosition.X - info.srWindow.Left;
     }
     vt::display_start(columns, cursor_row, cursor_column);
+    vt::display_terminal_size(rows, columns);
     vt::key_decoder_start({push_key, request_break, ignore_report}, true);
     if (!enter_our_modes()) {
         leave_our_modes();
@@ -328,6 +346,7 @@ void console_take_back(bool command_ran) {
 
 void console_finish() {
     if (!started || finished) return;
+    vt::display_end();
     flush(true);
     leave_our_modes();
     finished = true;
@@ -379,13 +398,21 @@ void key_discard_all() {
     key_first = key_count = 0;
 }
 
+void keyboard_report_wheel(bool on) {
+    wheel_wanted = on;
+    vt::key_decoder_expect_mouse(on);  // input from a pipe: a terminal at its far end
+    if (input_console && ours_in_force) SetConsoleMode(input, input_mode());
+}
+
 void keyboard_set_break_hook(BreakHook hook) {
     break_hook.store(hook);
     if (hook != nullptr && break_owed.exchange(false)) request_break();
 }
 
 void cpu_halt() {
+    size_t keys_before = key_count;
     host::display_flush();
+    if (key_count > keys_before) return;  // a tool's display has a new size: the tool draws first
     machine::printer_end_job();
     HANDLE handles[2];
     DWORD n = 0;
