@@ -16,16 +16,25 @@ struct ProgramEnd {
 };
 
 struct ProgramSetting {
-    // A terminal (not -1): the program gets a process group of its own and
-    // the terminal's foreground, and a program stopped by a signal is resumed
-    // rather than left hanging.  -1: it runs in our group, and we simply wait.
+    // Our controlling terminal, or -1 when we have none.  A program that
+    // leaves another group in its foreground when it ends (a program of its
+    // own, orphaned by its end) has it taken back, and that group is ended
+    // as a hangup would end it.
     int terminal = -1;
+    // The program gets a process group of its own and the terminal's
+    // foreground; else it runs in ours.
+    bool own_group = false;
     // Told the process and whether it has a group of its own once it runs,
     // and (0, false) once it has ended: for a signal handler that passes an
     // end on to it.
     void (*running)(int pid, bool own_group) = nullptr;
 };
 
+// Stops are the job's: a program that stops stops us too, so that whoever
+// started us sees the whole job stop (a shell gives its prompt back), and
+// when we are continued so is the program.  A stop asked of us (SIGTSTP)
+// while it runs is passed to it first.  Where nobody could continue us (an
+// orphaned process group) the program goes on at once.
 // args[0] is the program's own name; environment entries are "NAME=value".
 // Never through a shell.
 ProgramEnd run_program(const std::string& path, const std::vector<std::string>& args,

@@ -2,6 +2,8 @@
 // platform/posix includes this.
 #pragma once
 
+#include <csignal>
+
 namespace posix {
 
 // ---- terminal.cpp: display, keyboard, signals, halting -------------------
@@ -12,6 +14,11 @@ void terminal_hand_over();  // before a launch: flush, the user's own mode, curs
 // still exactly what the program had drawn.
 void terminal_take_back(bool command_ran);
 void terminal_finish();     // at the end: last flush, the user's own mode, cursor shown
+// The program we run, for the termination signals (run_program's running).
+void program_running(int pid, bool own_group);
+bool termination_asked();  // SIGTERM or SIGHUP has come: the process is to end
+// Breaks and terminations so far: a wait that sees the count change stops.
+sig_atomic_t endings_asked();
 // It also gives platform/host its wake_main (async-signal-safe here) and
 // display_flush.
 

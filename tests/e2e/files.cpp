@@ -149,8 +149,8 @@ std::vector<ComspecRun> read_comspec_log(const std::string& path) {
     return runs;
 }
 
-std::vector<int> live_group_members(int group) {
-    std::vector<int> members;
+std::vector<Process> processes() {
+    std::vector<Process> found;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
         std::string name = entry.path().filename().string();
@@ -160,12 +160,30 @@ std::vector<int> live_group_members(int group) {
         size_t close = stat.rfind(')');
         if (close == std::string::npos) continue;
         std::istringstream fields(stat.substr(close + 1));
-        char state = 0;
-        int parent = 0, process_group = 0;
-        if (fields >> state >> parent >> process_group && process_group == group && state != 'Z')
-            members.push_back(std::stoi(name));
+        Process p{std::stoi(name), 0, 0, 0};
+        if (fields >> p.state >> p.parent >> p.group) found.push_back(p);
     }
+    return found;
+}
+
+std::vector<Process> children_of(int parent) {
+    std::vector<Process> children;
+    for (const Process& p : processes())
+        if (p.parent == parent) children.push_back(p);
+    return children;
+}
+
+std::vector<int> live_group_members(int group) {
+    std::vector<int> members;
+    for (const Process& p : processes())
+        if (p.group == group && p.state != 'Z') members.push_back(p.pid);
     return members;
+}
+
+char process_state(int pid) {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
 }
 
 }  // namespace e2e

@@ -55,9 +55,19 @@ void lay_out_stations(const std::string& dir);
 std::string read_file(const std::string& path);  // empty when missing
 void write_file(const std::string& path, std::string_view bytes);
 
+// ---- processes, from /proc -----------------------------------------------
+
+struct Process {
+    int pid;
+    char state;  // R, S, T (stopped), Z (ended, waiting for its reaper), ...
+    int parent, group;
+};
+std::vector<Process> processes();
+std::vector<Process> children_of(int parent);
 // The processes of process group `group` that still run; zombies, which
 // only wait for their reaper, are left out.
 std::vector<int> live_group_members(int group);
+char process_state(int pid);  // 0 when there is no such process
 
 // ---- environment ---------------------------------------------------------
 

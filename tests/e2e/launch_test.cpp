@@ -1,7 +1,6 @@
 // Launching from the menu: which file a typed choice runs and how, what the
 // launched program finds, the menu after it, and launches that cannot start.
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,27 +14,6 @@ using e2e::Session;
 using menu_steps::at_prompt;
 using menu_steps::choose;
 using menu_steps::reach_menu;
-
-struct Process {
-    int pid;
-    char state;  // R, S, Z, ...
-};
-
-// The processes whose parent is `parent`, from /proc.
-std::vector<Process> children_of(int parent) {
-    std::vector<Process> children;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string stat = e2e::read_file(entry.path().string() + "/stat");
-        size_t after_name = stat.rfind(')');  // the command name may hold anything
-        if (after_name == std::string::npos || after_name + 4 > stat.size()) continue;
-        char state = stat[after_name + 2];
-        int ppid = std::atoi(stat.c_str() + after_name + 4);
-        if (ppid == parent) children.push_back({std::stoi(name), state});
-    }
-    return children;
-}
 
 class Launching : public testing::Test {
 protected:
@@ -166,7 +144,7 @@ TEST_F(Launching, SameChoiceTwiceLaunchesTwiceAndLeavesNoChild) {
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(choose(s, "2"));
         ASSERT_TRUE(at_prompt(s));
-        for (const Process& child : children_of(s.pid()))
+        for (const e2e::Process& child : e2e::children_of(s.pid()))
             ADD_FAILURE() << "child " << child.pid << " left in state " << child.state << " after launch " << i + 1;
     }
     std::vector<e2e::ComspecRun> got = runs();

@@ -30,7 +30,7 @@ void run_program(const std::string& path, const std::vector<std::string>& args) 
     bool have_mode = terminal >= 0 && tcgetattr(terminal, &mode) == 0;
 
     machine::ProgramEnd end =
-        machine::run_program(path, args, env_entries(), {own_group ? terminal : -1, set_running_program});
+        machine::run_program(path, args, env_entries(), {terminal, own_group, set_running_program});
     if (end.dos_error != 0) {
         fail(start_failure_words(end.dos_error));
         return;

@@ -19,6 +19,7 @@
 namespace cmd {
 
 static volatile sig_atomic_t break_flag = 0;
+static volatile sig_atomic_t breaks_typed = 0;  // counts them: a write that waits ends at one
 static int terminal = -1;               // the controlling terminal
 static struct termios raw_saved;        // the mode to put back while raw is on
 static volatile sig_atomic_t raw_fd = -1;
@@ -30,6 +31,7 @@ static int wake[2] = {-1, -1};         // the break handler's self-pipe
 static void on_break(int) {
     int saved = errno;
     break_flag = 1;
+    breaks_typed = breaks_typed + 1;
     if (wake[1] >= 0) {
         ssize_t ignored = write(wake[1], "", 1);
         (void)ignored;
@@ -113,12 +115,15 @@ void raise_break() { break_flag = 1; }
 void clear_break() { break_flag = 0; }
 bool break_pending() { return break_flag != 0; }
 
+// Whole, unless a break comes while a reader that has stopped reading
+// holds the write: the rest is then left unwritten.
 bool write_all(int fd, std::string_view text) {
+    sig_atomic_t breaks = breaks_typed;
     while (!text.empty()) {
         ssize_t done = write(fd, text.data(), text.size());
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        text.remove_prefix(static_cast<size_t>(done));
+        if (done > 0) text.remove_prefix(static_cast<size_t>(done));
+        else if (!(done < 0 && errno == EINTR)) return false;
+        if (!text.empty() && breaks_typed != breaks) return false;
     }
     return true;
 }

@@ -23,10 +23,12 @@ extern char** environ;
 
 namespace {
 
+// Until a break or a termination, where a reader has stopped reading.
 void write_all(int fd, const char* bytes, size_t size) {
+    sig_atomic_t endings = posix::endings_asked();
     while (size > 0) {
         ssize_t n = write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR && posix::endings_asked() == endings) continue;
         if (n <= 0) return;  // nowhere left to tell
         bytes += n;
         size -= static_cast<size_t>(n);
@@ -72,8 +74,13 @@ ExecResult dos_exec(const char* path, const uint8_t* command_tail) {
     std::vector<std::string> environment;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) environment.emplace_back(*entry);
     posix::terminal_hand_over();
-    ProgramEnd end = run_program(path, host::exec_arguments(path, command_tail), environment);
+    int terminal = isatty(0) ? 0 : -1;
+    ProgramEnd end = run_program(path, host::exec_arguments(path, command_tail), environment,
+                                 {terminal, false, posix::program_running});
     posix::terminal_take_back(end.dos_error == 0);
+    // Asked to end while the program ran: we end now that it has, and the
+    // terminal shows what it left.
+    if (posix::termination_asked()) dos_exit(0);
     if (end.dos_error == 0) return {true, 0};
     return host::failed_launch(end.dos_error);
 }

@@ -33,6 +33,56 @@ void give_terminal(int terminal, pid_t group) {
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+// The program waited for, for the stop handler.
+volatile sig_atomic_t waited_pid, waited_group;
+
+void pass_stop_on(int) {
+    int saved = errno;
+    if (waited_pid > 0) kill(waited_group > 0 ? -waited_group : waited_pid, SIGTSTP);
+    errno = saved;
+}
+
+// SIGTSTP while the program runs goes to it; its stop comes back to us
+// through waitpid.  A stop that whoever started us ignores stays ignored.
+struct sigaction pass_stops_on() {
+    struct sigaction passing {}, before {};
+    sigaction(SIGTSTP, nullptr, &before);
+    if (before.sa_handler == SIG_IGN) return before;
+    passing.sa_handler = pass_stop_on;
+    sigemptyset(&passing.sa_mask);
+    sigaction(SIGTSTP, &passing, nullptr);
+    return before;
+}
+
+// The program has stopped: so do we, by the default action of SIGTSTP
+// (which the kernel drops in an orphaned process group), and once we go
+// on again, so does the program, with the terminal if it had it.
+void stop_with(pid_t child, bool own_group, int terminal) {
+    struct sigaction standard {}, kept {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(SIGTSTP, &standard, &kept);
+    if (kept.sa_handler != SIG_IGN) raise(SIGTSTP);
+    sigaction(SIGTSTP, &kept, nullptr);
+    if (own_group) give_terminal(terminal, child);
+    kill(own_group ? -child : child, SIGCONT);
+}
+
+// A group the program left in the terminal's foreground, other than ours,
+// the program's own (gone with it) and that of whoever started us (theirs,
+// if we were put in the background meanwhile), is one of the program's own
+// programs, orphaned by its end: it would hold the terminal for ever, and
+// our next change of the terminal's mode would stop us with SIGTTOU.
+void reclaim_terminal(int terminal, pid_t child, bool own_group) {
+    pid_t front = tcgetpgrp(terminal);
+    if (front <= 0 || front == getpgrp()) return;
+    bool left_behind = !(own_group && front == child) && front != getpgid(getppid()) && front != tcgetsid(terminal);
+    give_terminal(terminal, getpgrp());
+    if (!left_behind) return;
+    kill(-front, SIGHUP);
+    kill(-front, SIGCONT);
+}
+
 [[noreturn]] void exec_child(const char* path, char* const argv[], char* const envp[], int terminal, int job_fd,
                              int report) {
     if (terminal >= 0) {
@@ -67,22 +117,26 @@ ProgramEnd run_program(const std::string& path, const std::vector<std::string>& 
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return {posix::dos_error_from_errno(errno, path.c_str())};
     int terminal = setting.terminal;
+    bool own_group = terminal >= 0 && setting.own_group;
+    bool foreground = terminal >= 0 && tcgetpgrp(terminal) == getpgrp();
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
     pid_t child = fork();
-    if (child == 0) exec_child(path.c_str(), argv.data(), envp.data(), terminal, job_fd, report[1]);
+    if (child == 0) exec_child(path.c_str(), argv.data(), envp.data(), own_group ? terminal : -1, job_fd, report[1]);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     close(report[1]);
     if (child < 0) {  // no room for another process
         close(report[0]);
         return {dos::insufficient_memory};
     }
-    bool own_group = terminal >= 0;
     if (own_group) {
         setpgid(child, child);
         give_terminal(terminal, child);
     }
+    waited_group = own_group ? child : 0;
+    waited_pid = child;
+    struct sigaction stops_before = pass_stops_on();
     if (setting.running != nullptr) setting.running(child, own_group);
     int exec_error = 0;
     ssize_t got;
@@ -92,14 +146,15 @@ ProgramEnd run_program(const std::string& path, const std::vector<std::string>& 
 
     int status = 0;
     for (;;) {
-        pid_t done = waitpid(child, &status, own_group ? WUNTRACED : 0);
+        pid_t done = waitpid(child, &status, WUNTRACED);
         if (done < 0 && errno == EINTR) continue;
         if (done < 0 || !WIFSTOPPED(status)) break;
-        give_terminal(terminal, child);
-        kill(-child, SIGCONT);
+        stop_with(child, own_group, terminal);
     }
     if (setting.running != nullptr) setting.running(0, false);
-    if (own_group) give_terminal(terminal, getpgrp());
+    waited_pid = 0;
+    sigaction(SIGTSTP, &stops_before, nullptr);
+    if (foreground) reclaim_terminal(terminal, child, own_group);
 
     if (got == static_cast<ssize_t>(sizeof exec_error)) return {posix::dos_error_from_errno(exec_error, path.c_str())};
     if (WIFSIGNALED(status)) return {0, 0, WTERMSIG(status)};

@@ -76,7 +76,6 @@ struct Keyboard {
     int64_t last_byte_ms;  // when the decoder last got a byte
     int64_t escape_pause_ms = escape_pause_default_ms;
     const char* escape_delay_refused;  // a setting that is not a number of ms, told at the end
-    bool break_owed;                   // the input ended while nobody listened
 } keyboard;
 
 // What the signal handlers read and write (only these), and the
@@ -88,6 +87,14 @@ struct Signals {
     volatile sig_atomic_t style_set;      // a cursor style of ours is in force
     volatile sig_atomic_t wheel_reported;  // the terminal reports the mouse to us
     volatile sig_atomic_t resized, continued;
+    volatile sig_atomic_t stop_asked;  // SIGTSTP with no program of ours running
+    // A break that came while nobody listened (the input's end, a termination
+    // asked for), given to the run-time's hook once it is back.
+    volatile sig_atomic_t break_owed;
+    volatile sig_atomic_t termination;   // SIGTERM or SIGHUP came: the process is to end
+    volatile sig_atomic_t program_pid;   // a program we run, which a termination reaches first
+    volatile sig_atomic_t ending_asked;  // counts breaks and terminations: a wait ends at one
+    volatile sig_atomic_t write_fd = 1;  // the terminal's output, blocking until a wait must end
     int pipe[2] = {-1, -1};  // written by the handlers
     int wake_fd = -1;        // written by wake_main
 } signals;
@@ -115,9 +122,12 @@ void enter_raw_mode() {
     if (tcsetattr(input_fd, TCSANOW, &raw) == 0) signals.raw_mode_on = 1;
 }
 
+// After the output has gone out, unless the terminal takes nothing more (or
+// a break or a termination stops that wait).
 void leave_raw_mode() {
     if (!signals.raw_mode_on) return;
-    tcsetattr(input_fd, signals.terminal_gone ? TCSANOW : TCSADRAIN, &tty.user_mode);
+    bool drain = !signals.terminal_gone && !tty.output_stuck;
+    if (!drain || tcsetattr(input_fd, TCSADRAIN, &tty.user_mode) != 0) tcsetattr(input_fd, TCSANOW, &tty.user_mode);
     signals.raw_mode_on = 0;
 }
 
@@ -132,8 +142,8 @@ void restore_in_haste() {
     if (tty.output_is_tty && !signals.terminal_gone && tty.started && !tty.finished) {
         static const char plain[] = "\x1b[m\x1b[?25h";
         static const char with_style[] = "\x1b[m\x1b[?25h\x1b[0 q";
-        if (signals.style_set) (void)!write(output_fd, with_style, sizeof with_style - 1);
-        else (void)!write(output_fd, plain, sizeof plain - 1);
+        if (signals.style_set) (void)!write(signals.write_fd, with_style, sizeof with_style - 1);
+        else (void)!write(signals.write_fd, plain, sizeof plain - 1);
     }
     if (signals.raw_mode_on) tcsetattr(input_fd, TCSANOW, &tty.user_mode);
     signals.raw_mode_on = 0;
@@ -141,45 +151,61 @@ void restore_in_haste() {
 
 // ---- output -------------------------------------------------------------------
 
-// One write; a partial one (a full terminal) is tty.finished, but the terminal
+// Once a break or a termination has come while a write waited, the
+// terminal is written through a descriptor of our own that never waits
+// (O_NONBLOCK on descriptor 1 would be the shell's too), so that a terminal
+// that takes nothing more costs pictures, not the end.
+void write_without_waiting() {
+    if (signals.write_fd != output_fd) return;
+    const char* name = ttyname(output_fd);
+    int fd = name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd >= 0) signals.write_fd = fd;
+    else signals.terminal_gone = 1;  // no wait could be bounded: nothing more is drawn
+}
+
+// The picture could not be written whole: it is painted anew next time.
+void drop_picture() {
+    tty.output_stuck = true;
+    vt::renderer_forget();
+}
+
+// One write; a partial one (a full terminal) is finished, but the terminal
 // going away ends all drawing, and one that takes nothing for long enough
-// loses this picture: it is painted whole at the next flush.  A pipe is only
-// written in pieces it has room for, so that a reader that has stopped
-// reading cannot hold the program for ever.
+// loses this picture (and later ones are dropped at once until it takes
+// again).  A pipe is only written in pieces it has room for, so that a
+// reader that has stopped reading cannot hold the program for ever.
 void write_out(const std::string& bytes) {
     size_t done = 0;
     int64_t waited_since = -1;
+    sig_atomic_t endings = signals.ending_asked;
     while (done < bytes.size() && !signals.terminal_gone) {
         size_t piece = bytes.size() - done;
         if (!tty.output_is_tty) {
-            // Waited for once; while the reader stays stuck, pictures are
-            // dropped at once rather than each waited for.
             pollfd room{output_fd, POLLOUT, 0};
             if (poll(&room, 1, tty.output_stuck ? 0 : int(stuck_output_ms)) <= 0 || !(room.revents & POLLOUT)) {
                 if (room.revents & (POLLERR | POLLHUP | POLLNVAL)) signals.terminal_gone = 1;
-                tty.output_stuck = true;
-                vt::renderer_forget();
+                drop_picture();
                 return;
             }
-            tty.output_stuck = false;
             if (piece > PIPE_BUF) piece = PIPE_BUF;
         }
-        ssize_t n = write(output_fd, bytes.data() + done, piece);
+        ssize_t n = write(signals.write_fd, bytes.data() + done, piece);
         if (n > 0) {
             done += size_t(n);
             waited_since = -1;
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
+            tty.output_stuck = false;
+        } else if (n < 0 && errno == EAGAIN) {
             if (waited_since < 0) waited_since = posix::monotonic_ms();
-            int64_t left = waited_since + stuck_output_ms - posix::monotonic_ms();
-            pollfd p{output_fd, POLLOUT, 0};
-            if (left > 0 && poll(&p, 1, int(left)) >= 0) continue;
-            vt::renderer_forget();
-            return;
+            int64_t left = tty.output_stuck ? 0 : waited_since + stuck_output_ms - posix::monotonic_ms();
+            pollfd p{signals.write_fd, POLLOUT, 0};
+            if (left <= 0 || poll(&p, 1, int(left)) < 0) {
+                drop_picture();
+                return;
+            }
+        } else if (!(n < 0 && errno == EINTR)) {
+            signals.terminal_gone = 1;  // EIO, EPIPE, or a descriptor that is not there
         }
-        signals.terminal_gone = 1;  // EIO, EPIPE, or a descriptor that is not there
+        if (signals.ending_asked != endings && tty.output_is_tty) write_without_waiting();
     }
 }
 
@@ -280,7 +306,7 @@ void end_of_input() {
     keyboard.input_open = false;
     if (tty.decoder_started) vt::key_decoder_pause();
     if (signals.break_hook.load() != nullptr) request_break();
-    else keyboard.break_owed = true;
+    else signals.break_owed = true;
 }
 
 // What standard input has ready, without waiting.  Each byte makes at most
@@ -343,9 +369,10 @@ void ask_cursor_position(int& row, int& column) {
     start_decoder();
     vt::key_decoder_expect_report();
     tty.awaiting_report = true;
+    sig_atomic_t endings = signals.ending_asked;
     write_out(std::string(ask, sizeof ask - 1));
     int64_t deadline = posix::monotonic_ms() + report_wait_ms;
-    while (!tty.report_seen && keyboard.input_open && !signals.terminal_gone) {
+    while (!tty.report_seen && keyboard.input_open && !signals.terminal_gone && signals.ending_asked == endings) {
         int64_t left = deadline - posix::monotonic_ms();
         if (left <= 0) break;
         pollfd p{input_fd, POLLIN, 0};
@@ -365,11 +392,28 @@ void poke() {
     errno = saved;
 }
 
-void on_break_signal(int) { request_break(); }
-
-void on_hangup(int) {
-    signals.terminal_gone = 1;
+void on_break_signal(int) {
+    signals.ending_asked = signals.ending_asked + 1;
     request_break();
+}
+
+// The process is to end: a break while the run-time listens; while a
+// program of ours runs, that program gets the signal first, and we end when
+// it has; before the run-time listens, a break kept for it.
+void on_termination(int sig) {
+    if (sig == SIGHUP) signals.terminal_gone = 1;
+    signals.termination = sig;
+    signals.ending_asked = signals.ending_asked + 1;
+    int saved = errno;
+    if (signals.program_pid > 0) kill(signals.program_pid, sig);
+    errno = saved;
+    if (signals.break_hook.load() == nullptr) signals.break_owed = 1;
+    request_break();
+}
+
+void on_stop(int) {
+    signals.stop_asked = 1;
+    poke();
 }
 
 void on_resize(int) {
@@ -398,13 +442,35 @@ void install(int sig, void (*handler)(int), int flags) {
     sigaction(sig, &a, nullptr);
 }
 
+// No SA_RESTART for the breaks, the terminations and the stop: a call that
+// waits returns with EINTR, and every wait looks whether to go on.
 void install_signal_handlers() {
-    for (int sig : {SIGQUIT, SIGINT, SIGTERM}) install(sig, on_break_signal, SA_RESTART);
-    install(SIGHUP, on_hangup, SA_RESTART);
+    for (int sig : {SIGQUIT, SIGINT}) install(sig, on_break_signal, 0);
+    for (int sig : {SIGTERM, SIGHUP}) install(sig, on_termination, 0);
+    struct sigaction stop {};
+    if (sigaction(SIGTSTP, nullptr, &stop) == 0 && stop.sa_handler != SIG_IGN) install(SIGTSTP, on_stop, 0);
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
     posix::keep_broken_pipes_harmless();
     for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) install(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
+}
+
+// Asked to stop with no program of ours running: the terminal is handed
+// back as for a launch, we stop, and once continued we take it again and
+// paint it whole.  The kernel drops the stop where nobody could continue
+// us (an orphaned process group).
+void stop_when_asked() {
+    if (!signals.stop_asked) return;
+    signals.stop_asked = 0;
+    posix::terminal_hand_over();
+    struct sigaction standard {}, ours {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(SIGTSTP, &standard, &ours);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    enter_raw_mode();
+    vt::renderer_forget();
 }
 
 void at_exit() {
@@ -473,6 +539,15 @@ void terminal_take_back(bool command_ran) {
     vt::display_given_away();
 }
 
+void program_running(int pid, bool) {
+    signals.program_pid = pid;
+    if (pid > 0 && signals.termination) kill(pid, signals.termination);  // it came as the program started
+}
+
+bool termination_asked() { return signals.termination != 0; }
+
+sig_atomic_t endings_asked() { return signals.ending_asked; }
+
 void terminal_finish() {
     if (!tty.started || tty.finished) return;
     machine::keyboard_report_wheel(false);
@@ -534,13 +609,14 @@ void keyboard_report_wheel(bool on) {
 
 void keyboard_set_break_hook(BreakHook hook) {
     signals.break_hook.store(hook);
-    if (hook != nullptr && keyboard.break_owed) {
-        keyboard.break_owed = false;
+    if (hook != nullptr && signals.break_owed) {
+        signals.break_owed = false;
         request_break();
     }
 }
 
 void cpu_halt() {
+    stop_when_asked();
     size_t keys_before = keyboard.count;
     host::display_flush();
     if (keyboard.count > keys_before) return;  // a tool's display has a new size: the tool draws first
@@ -556,6 +632,7 @@ void cpu_halt() {
     poll(fds, n, left < 0 ? -1 : int(left));
     drain(signals.pipe[0]);
     drain(signals.wake_fd);
+    stop_when_asked();
     if (watch_input && fds[0].revents != 0) read_input();
     settle_pause();
 }

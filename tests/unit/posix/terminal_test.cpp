@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <locale.h>
-#include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -240,10 +242,13 @@ TEST(TerminalInput, DiscardTakesWhatIsPendingToo) {
     EXPECT_EQ(child.run.report, "waiting 0\nready\n78/2d breaks 0\n.end\n");
 }
 
-// SIGINT, SIGTERM and SIGQUIT are breaks while the hook is there, and
-// nothing at all while it is not (a launched command owns them).
-TEST(TerminalSignals, BreakOnlyWhileHooked) {
-    for (int sig : {SIGINT, SIGTERM, SIGQUIT}) {
+// SIGINT and SIGQUIT are breaks while the hook is there, and nothing at
+// all while it is not (a launched command owns them).  SIGTERM and SIGHUP
+// ask the process to end: one that comes while nobody listens is kept for
+// the hook, and is a break the moment it is back.
+TEST(TerminalSignals, BreakWhileHookedEndKeptForTheHook) {
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+        bool kept = sig == SIGTERM || sig == SIGHUP;
         Pipe input;
         int output = null_output();
         Child child(input.read, output, [](FILE* out) {
@@ -251,7 +256,7 @@ TEST(TerminalSignals, BreakOnlyWhileHooked) {
             fprintf(out, "no hook\n");
             report_key(out, machine::key_read());  // the signal comes meanwhile, then a key
             machine::keyboard_set_break_hook(count_break);
-            fprintf(out, "hook set\n");
+            fprintf(out, "hook set, breaks %d\n", breaks.load());
             while (breaks == 0) machine::cpu_halt();
             end_report(out);
         });
@@ -259,10 +264,11 @@ TEST(TerminalSignals, BreakOnlyWhileHooked) {
         ASSERT_TRUE(child.read_until("no hook\n"));
         kill(child.pid(), sig);
         input.put("k");
-        ASSERT_TRUE(child.read_until("hook set\n"));
-        kill(child.pid(), sig);
+        ASSERT_TRUE(child.read_until("hook set"));
+        if (!kept) kill(child.pid(), sig);
         ASSERT_TRUE(child.finish()) << "signal " << sig << ": " << child.run.report;
-        EXPECT_EQ(child.run.report, "no hook\n6b/25 hook set\nbreaks 1\n.end\n") << "signal " << sig;
+        EXPECT_EQ(child.run.report, "no hook\n6b/25 hook set, breaks " + std::string(kept ? "1" : "0") + "\nbreaks 1\n.end\n")
+            << "signal " << sig;
         EXPECT_TRUE(WIFEXITED(child.run.status) && WEXITSTATUS(child.run.status) == 0);
     }
 }
@@ -424,6 +430,63 @@ TEST(TerminalOutput, APipeNobodyReadsDoesNotHoldTheProgram) {
     output.close_write();  // the child's copy stays: the pipe has a writer and no reading
     ASSERT_TRUE(child.finish()) << "the program was held by its output";
     EXPECT_TRUE(WIFEXITED(child.run.status));
+}
+
+// The parent's end of a pseudo-terminal whose other end the child gets.
+struct Pty {
+    int master = -1, slave = -1;
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("pty");
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        if (slave < 0) throw std::runtime_error("pty slave");
+    }
+    ~Pty() {
+        if (slave >= 0) close(slave);
+        close(master);
+    }
+};
+
+// Whether process `pid` waits in write(2) now.
+bool waits_in_write(pid_t pid) {
+    std::string call;
+    FILE* f = fopen(("/proc/" + std::to_string(pid) + "/syscall").c_str(), "r");
+    if (f == nullptr) return false;
+    char buffer[64] = {};
+    if (fgets(buffer, sizeof buffer, f) != nullptr) call = buffer;
+    fclose(f);
+    return call.starts_with(std::to_string(SYS_write) + " ");
+}
+
+// A terminal that takes nothing more (nobody reads it) holds our write; a
+// break or a termination ends that wait, nothing more is drawn, and the
+// program goes on to its end rather than wait for ever.
+TEST(TerminalOutput, AStuckTerminalGivesWayToABreakOrAnEnd) {
+    for (int sig : {SIGQUIT, SIGTERM}) {
+        Pty pty;
+        Child child(pty.slave, pty.slave, [](FILE* out) {
+            posix::terminal_start();
+            machine::keyboard_set_break_hook(count_break);
+            fprintf(out, "drawing\n");
+            machine::Cell* cells = machine::display_cells();
+            for (int frame = 0; breaks == 0; ++frame) {  // till the terminal holds no more
+                for (int i = 0; i < 25 * 80; ++i) cells[i] = {uint8_t('A' + (frame + i) % 26), uint8_t(1 + frame % 7)};
+                host::display_flush();
+            }
+            posix::terminal_finish();
+            end_report(out);
+        });
+        close(pty.slave);
+        pty.slave = -1;
+        ASSERT_TRUE(child.read_until("drawing\n"));
+        for (int look = 0; !waits_in_write(child.pid()); ++look) {
+            ASSERT_LT(look, 10000) << "the program never waited on the terminal";
+            poll(nullptr, 0, 1);
+        }
+        kill(child.pid(), sig);
+        ASSERT_TRUE(child.finish()) << "signal " << sig << ": the program waited on for ever";
+        EXPECT_EQ(child.run.report, "drawing\nbreaks 1\n.end\n") << "signal " << sig;
+    }
 }
 
 // Until the display memory is written, nothing is drawn: the terminal keeps
