@@ -469,7 +469,7 @@ void stop_when_asked() {
     sigaction(SIGTSTP, &standard, &ours);
     raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
-    enter_raw_mode();
+    posix::terminal_take_back(false);
     vt::renderer_forget();
 }
 
