@@ -1,10 +1,11 @@
 // The printer ports.  Printer 0 is what KAVORN_PRINTER names: a device node
-// (raw bytes), a file (appended to), or "|COMMAND", a pipe into the shell
-// command: the user's own setting, so running it is the point, and the
-// printed bytes only ever reach its standard input.  An empty setting means
-// no printer.  Unset: the first of the usual printer devices that exists, or
-// no printer, and then every byte times out as on a PC with nothing plugged
-// in.  Printers 1 and 2 never exist.
+// (raw bytes), a file (appended to), a Unix socket (a connection a job), or
+// "|COMMAND", a pipe into the shell command: the user's own setting, so
+// running it is the point, and the printed bytes only ever reach its
+// standard input.  An empty setting means no printer.  Unset: the first of
+// the usual printer devices that exists, or no printer, and then every byte
+// times out as on a PC with nothing plugged in.  Printers 1 and 2 never
+// exist.
 //
 // A job runs from its first byte to printer_end_job(); for a pipe it is one
 // run of the command.  A program started with KAVORN_PRINTER_FD prints into
@@ -32,7 +33,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,6 +44,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -266,10 +270,32 @@ int start_command(const char* command) {
     return ends[1];
 }
 
+// A listening Unix socket takes each job as one connection: its end is the
+// job's end (kavorn-web collects the print-outs so).
+int connect_socket(const char* path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (strlen(path) >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    strcpy(address.sun_path, path);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 // Opened without waiting (an lp device then opens even off line, so that its
 // status can be read; a fifo without a reader fails at once), written with.
 int open_path(const char* path) {
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ENXIO) return connect_socket(path);  // what open says of a socket
     if (fd < 0) return -1;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;

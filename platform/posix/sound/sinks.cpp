@@ -8,10 +8,11 @@
 namespace host {
 
 const SoundSinks& sound_sinks() {
-    static const SoundSink* const named[] = {&posix::alsa_sink, &posix::bell_sink, &posix::console_sink, &wav_sink};
+    static const SoundSink* const named[] = {&posix::alsa_sink, &posix::bell_sink, &posix::console_sink, &wav_sink,
+                                             &posix::events_sink};
     static const SoundSink* const automatic[] = {&posix::console_sink, &posix::alsa_sink, &posix::bell_sink};
     static const SoundSinks sinks{named, std::size(named), automatic, std::size(automatic),
-                                  "auto, alsa[:DEVICE], bell, console, wav:PATH, off"};
+                                  "auto, alsa[:DEVICE], bell, console, wav:PATH, events:PATH, off"};
     return sinks;
 }
 

@@ -8,5 +8,6 @@ namespace posix {
 extern const host::SoundSink alsa_sink;
 extern const host::SoundSink bell_sink;
 extern const host::SoundSink console_sink;
+extern const host::SoundSink events_sink;
 
 }  // namespace posix

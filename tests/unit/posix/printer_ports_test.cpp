@@ -1,7 +1,9 @@
 // The printer ports on real files, devices and pipes.
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -142,6 +145,37 @@ TEST_F(PrinterPorts, UnsetWithoutPrinterDevicesTimesOut) {
     if (fs::exists("/dev/usb/lp0") || fs::exists("/dev/lp0")) GTEST_SKIP() << "this machine has a printer device";
     EXPECT_EQ(send("ab"), all(2, timeout));
     EXPECT_EQ(posix::printer_job_fd(), -1);
+}
+
+TEST_F(PrinterPorts, SocketTakesEachJobAsOneConnection) {
+    fs::path path = dir / "printer";
+    int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    use(path.string());
+    EXPECT_EQ(send("TITLE\r\n"), all(7, ready));
+    posix::printer_end_job();
+    EXPECT_EQ(send("second\f"), all(7, ready));
+    posix::printer_end_job();
+
+    std::vector<std::string> jobs;
+    for (int i = 0; i < 2; i++) {
+        int job = accept(listener, nullptr, nullptr);
+        ASSERT_GE(job, 0);
+        std::string bytes;
+        char buffer[64];
+        for (ssize_t n; (n = read(job, buffer, sizeof buffer)) > 0;) bytes.append(buffer, size_t(n));
+        close(job);
+        jobs.push_back(bytes);
+    }
+    EXPECT_EQ(jobs, (std::vector<std::string>{"TITLE\r\n", "second\f"}));
+
+    close(listener);  // nobody listens any more: the bytes fail as on a dead port
+    EXPECT_EQ(send("x"), all(1, io_error));
 }
 
 TEST_F(PrinterPorts, PipeCommandRunsOncePerJob) {

@@ -1,8 +1,11 @@
-// The ALSA and bell sinks, driven as the timer drives them.
+// The ALSA, bell and events sinks, driven as the timer drives them.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/machine.h"
@@ -80,6 +83,52 @@ TEST(BellSink, RingsOnceAtTheStartOfEachTone) {
     ssize_t n = read(pipe_fds[0], got, sizeof got);
     close(pipe_fds[0]);
     EXPECT_EQ(std::string(got, n > 0 ? size_t(n) : 0), "\a\a\a\a");
+}
+
+std::string tick_line(uint64_t tick, uint32_t divisor) {
+    return std::to_string(tone::tick_start_ns(tick, machine::fast_tick_counts)) + " " + std::to_string(divisor) + "\n";
+}
+
+TEST(EventsSink, TellsEachChangeOfTheSpeakerAtTheTickItFallsOn) {
+    std::string file = sound_test::make_folder() + "/events";
+    host::sound_choose(("events:" + file).c_str());
+    ASSERT_STREQ(host::sound_sink_name(), "events") << host::sound_trouble_text();
+    // A new pitch, silence inside a run, a run that ends sounding, a silent run.
+    play({{10, {5965, 5965, 1492, 0, 0, 1492}}, {40, {1492, 1492}}, {90, {0, 0}}});
+    host::sound_choose("off");
+    EXPECT_EQ(host::sound_trouble_text(), "");
+    std::vector<uint8_t> got = sound_test::read_file(file);
+    EXPECT_EQ(std::string(got.begin(), got.end()), tick_line(10, 5965) + tick_line(12, 1492) + tick_line(13, 0) +
+                                                       tick_line(15, 1492) + tick_line(16, 0) + tick_line(40, 1492) +
+                                                       tick_line(42, 0));
+}
+
+TEST(EventsSink, AFifoWithoutItsReaderIsRefusedAndOneThatFillsUpIsLetGo) {
+    std::string fifo = sound_test::make_folder() + "/events";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    host::sound_choose(("events:" + fifo).c_str());
+    EXPECT_STREQ(host::sound_sink_name(), "off");
+    EXPECT_NE(host::sound_trouble_text().find("events: " + fifo + ": "), std::string::npos);
+
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    host::sound_choose(("events:" + fifo).c_str());
+    ASSERT_STREQ(host::sound_sink_name(), "events") << host::sound_trouble_text();
+    // Nobody reads: the pipe fills, and the timer is never held up.
+    std::vector<uint32_t> changes;
+    for (int i = 0; i < 20000; i++) changes.push_back(i % 2 ? 0 : 1492);
+    play({{10, changes}});
+    EXPECT_STREQ(host::sound_sink_name(), "off");
+    EXPECT_EQ(host::sound_trouble_text(), "events: " + fifo + ": the listener is not keeping up");
+    close(reader);
+    host::sound_choose("off");
+}
+
+TEST(EventsSink, WantsAPath) {
+    host::sound_choose("events");
+    EXPECT_STREQ(host::sound_sink_name(), "off");
+    EXPECT_EQ(host::sound_trouble_text(), "events: name the FIFO or file, as events:PATH");
+    host::sound_choose("off");
 }
 
 }  // namespace
