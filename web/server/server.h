@@ -1,0 +1,41 @@
+// The server's two halves: server.cpp answers HTTP and decides who gets a
+// session, session.cpp runs one.  Both on one thread (asio's io_context),
+// so nothing here needs a lock.
+#pragma once
+
+#include <utility>  // before asio: its awaitable needs std::exchange
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+#include <string>
+
+#include "web/server/options.h"
+
+namespace web {
+
+// Fixed at start.
+struct Config {
+    Options options;
+    std::string token;        // empty: none needed
+    std::string bin_dir;      // kavorn and kavorn-cmd are here
+    std::string stations;     // absolute
+    std::string private_dir;  // the sessions' sound FIFOs and printer sockets, ours alone
+};
+
+using WebSocket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
+
+// Serves until SIGINT, SIGTERM or SIGHUP; the exit code.
+int run_server(const Config& config);
+
+// ---- session.cpp
+int live_sessions();
+// The socket is open and admitted; returns when the page has gone.
+boost::asio::awaitable<void> run_session(WebSocket ws, const Config& config, std::string peer);
+void reap_sessions();   // on SIGCHLD
+void hang_up_all();     // the server is stopping
+
+// What the server tells on standard error, one line each.
+void log_line(const std::string& text);
+
+}  // namespace web
