@@ -7,7 +7,10 @@
 
 build_packages=(cmake ninja-build g++ pkg-config libasound2-dev)
 test_packages=(libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-dev
-               "libasound2t64|libasound2" cups cups-client cups-bsd groff-base)
+               "libasound2t64|libasound2" cups cups-client cups-bsd groff-base
+               chromium chromium-driver python3-selenium)
+# kavorn-web: Boost's Beast and Asio, the font its page serves.
+web_packages=(libboost-dev fonts-dejavu-core)
 package_packages=(dpkg-dev file fakeroot lintian)
 
 # The Windows programs: the MinGW-w64 cross compiler, and Wine to test them.
@@ -45,4 +48,16 @@ ensure_packages() {
   for p in "${missing[@]}"; do names+=("$(package_known_name "$p")"); done
   echo "Installing: ${names[*]}"
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${names[@]}" >/dev/null
+}
+
+# xterm.js for kavorn-web's page, from the npm registry at the version and
+# checksum that web/package-lock.json pins, without running install scripts.
+ensure_web_page() {
+  local web
+  web="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/web"
+  [ "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ] &&
+    [ -f "$web/node_modules/@xterm/xterm/lib/xterm.js" ] && return 0
+  command -v npm >/dev/null || ensure_packages npm
+  echo "Installing the page's xterm.js (npm ci in web/)"
+  npm ci --prefix "$web" --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null
 }

@@ -3,6 +3,8 @@
 // needed, while a slot is free.
 #include "web/server/server.h"
 
+#include <unistd.h>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -14,6 +16,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cctype>
 #include <chrono>
 #include <iostream>
 
@@ -197,7 +200,20 @@ std::string address_to_open(const Config& config, uint16_t port) {
         host = "[" + host + "]";
     }
     std::string address = "http://" + host + ":" + std::to_string(port) + "/";
-    return config.token.empty() ? address : address + "#token=" + config.token;
+    if (config.token.empty()) return address;
+    // A token file may hold any bytes: what is not plain goes as %XX.
+    static const char digits[] = "0123456789ABCDEF";
+    std::string fragment;
+    for (unsigned char c : config.token) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            fragment += char(c);
+        } else {
+            fragment += '%';
+            fragment += digits[c >> 4];
+            fragment += digits[c & 15];
+        }
+    }
+    return address + "#token=" + fragment;
 }
 
 }  // namespace

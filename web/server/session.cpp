@@ -284,7 +284,10 @@ awaitable<void> page_to_terminal(SessionPtr s) {
     for (;;) {
         error_code ec;
         co_await s->ws.async_read(buffer, failing(ec));
-        if (ec) break;  // closed, or a frame over the limit (answered with 1009)
+        if (ec == websocket::error::message_too_big)
+            log_line("session " + std::to_string(s->number) + ": the page sent a frame over " +
+                     std::to_string(frame_limit / 1024) + " KB; closed with 1009");
+        if (ec) break;
         // Keys for a program that has ended go nowhere.
         if (!s->status && s->terminal.is_open()) co_await asio::async_write(s->terminal, buffer.data(), failing(ec));
         buffer.clear();

@@ -1,0 +1,182 @@
+// kavorn-web's own rules without a socket: its command line, the checks on
+// an upgrade, the messages to the page and the program's environment.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "web/server/access.h"
+#include "web/server/child.h"
+#include "web/server/messages.h"
+#include "web/server/options.h"
+
+namespace {
+
+struct ListenCase {
+    const char* text;
+    bool valid;
+    const char* host;
+    int port;
+    bool loopback;
+};
+
+class Listen : public testing::TestWithParam<ListenCase> {};
+
+TEST_P(Listen, SplitsAddressAndPort) {
+    std::string host;
+    uint16_t port = 0;
+    ASSERT_EQ(web::parse_listen(GetParam().text, host, port), GetParam().valid) << GetParam().text;
+    if (!GetParam().valid) return;
+    EXPECT_EQ(host, GetParam().host);
+    EXPECT_EQ(port, GetParam().port);
+    EXPECT_EQ(web::is_loopback_host(host), GetParam().loopback);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Listen,
+                         testing::Values(ListenCase{"127.0.0.1:8437", true, "127.0.0.1", 8437, true},
+                                         ListenCase{"127.1.2.3:0", true, "127.1.2.3", 0, true},
+                                         ListenCase{"localhost:80", true, "127.0.0.1", 80, true},
+                                         ListenCase{"[::1]:8437", true, "::1", 8437, true},
+                                         ListenCase{"0.0.0.0:8437", true, "0.0.0.0", 8437, false},
+                                         ListenCase{"[::]:1", true, "::", 1, false},
+                                         ListenCase{"192.0.2.7:65535", true, "192.0.2.7", 65535, false},
+                                         ListenCase{"::1:8437", false, "", 0, false},
+                                         ListenCase{"127.0.0.1", false, "", 0, false},
+                                         ListenCase{"127.0.0.1:65536", false, "", 0, false},
+                                         ListenCase{"127.0.0.1:-1", false, "", 0, false},
+                                         ListenCase{"127.0.0.1:80x", false, "", 0, false},
+                                         ListenCase{"example.org:80", false, "", 0, false},
+                                         ListenCase{":8437", false, "", 0, false}));
+
+bool parse(std::vector<std::string> args, web::Options& options, std::string& why) {
+    std::vector<char*> argv = {const_cast<char*>("kavorn-web")};
+    for (std::string& a : args) argv.push_back(a.data());
+    return web::parse_options(int(argv.size()), argv.data(), options, why);
+}
+
+TEST(Options, DefaultsAreLoopbackAndEightSessions) {
+    web::Options options;
+    std::string why;
+    ASSERT_TRUE(parse({}, options, why));
+    EXPECT_EQ(options.host, "127.0.0.1");
+    EXPECT_EQ(options.port, 8437);
+    EXPECT_EQ(options.max_sessions, 8);
+    EXPECT_EQ(options.stations, ".");
+    EXPECT_EQ(options.token_file, "");
+}
+
+TEST(Options, TakeValuesAfterOrWithTheirNames) {
+    web::Options options;
+    std::string why;
+    ASSERT_TRUE(parse({"--listen=[::1]:9000", "--stations", "lists", "--max-sessions", "2", "--token-file=t"},
+                      options, why))
+        << why;
+    EXPECT_EQ(options.host, "::1");
+    EXPECT_EQ(options.port, 9000);
+    EXPECT_EQ(options.stations, "lists");
+    EXPECT_EQ(options.max_sessions, 2);
+    EXPECT_EQ(options.token_file, "t");
+}
+
+TEST(Options, MistakesAreNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* why;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--port", "1"}, "unknown option --port"},
+             {{"--listen"}, "--listen needs a value"},
+             {{"--listen", "here"}, "--listen wants ADDR:PORT, such as 127.0.0.1:8437 or [::1]:8437, not here"},
+             {{"--max-sessions", "0"}, "--max-sessions wants a number from 1 to 1000, not 0"},
+             {{"--max-sessions", "8x"}, "--max-sessions wants a number from 1 to 1000, not 8x"},
+             {{"--stations="}, "--stations needs a folder"},
+             {{"--token-file="}, "--token-file needs a file"},
+         }) {
+        web::Options options;
+        std::string why;
+        EXPECT_FALSE(parse(c.args, options, why)) << c.args[0];
+        EXPECT_EQ(why, c.why);
+    }
+}
+
+TEST(Access, LoopbackHostNames) {
+    for (const char* host : {"127.0.0.1:8437", "127.0.0.1", "LOCALHOST:1", "localhost", "[::1]:8437", "[::1]",
+                             "127.9.9.9:80"})
+        EXPECT_TRUE(web::host_is_loopback(host)) << host;
+    for (const char* host : {"", "evil.example:8437", "localhost.evil.example", "192.168.1.2:8437", "[::1]x",
+                             "[::1", "0.0.0.0:8437", "[::]:8437", "127.0.0.1.evil.example"})
+        EXPECT_FALSE(web::host_is_loopback(host)) << host;
+}
+
+TEST(Access, OriginMustBeThePagesOwn) {
+    EXPECT_TRUE(web::origin_is_own("http://127.0.0.1:8437", "127.0.0.1:8437"));
+    EXPECT_TRUE(web::origin_is_own("https://Kavorn.Example", "kavorn.example"));
+    for (const char* origin : {"", "null", "http://127.0.0.1:8438", "http://127.0.0.1:8437/", "file://",
+                               "http://evil.example", "ws://127.0.0.1:8437"})
+        EXPECT_FALSE(web::origin_is_own(origin, "127.0.0.1:8437")) << origin;
+    EXPECT_FALSE(web::origin_is_own("http://", ""));
+}
+
+TEST(Access, TokensMatchWholly) {
+    EXPECT_TRUE(web::token_matches("abc", "abc"));
+    for (const char* given : {"", "ab", "abcd", "abd", "ABC"}) EXPECT_FALSE(web::token_matches(given, "abc")) << given;
+    EXPECT_FALSE(web::token_matches("", ""));
+    std::string a = web::new_token(), b = web::new_token();
+    EXPECT_EQ(a.size(), 64u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a, b);
+}
+
+TEST(Access, QueryValuesAreDecoded) {
+    EXPECT_EQ(web::query_value("/session?token=a%20b+c", "token"), "a b c");
+    EXPECT_EQ(web::query_value("/session?x=1&token=%41%zz&y", "token"), "A%zz");
+    EXPECT_EQ(web::query_value("/session?tokens=1", "token"), "");
+    EXPECT_EQ(web::query_value("/session", "token"), "");
+    EXPECT_EQ(web::target_path("/session?token=1"), "/session");
+}
+
+TEST(Messages, ToneLinesBecomeTimedTones) {
+    std::string message;
+    ASSERT_TRUE(web::tone_message("3817315381 5965", message));
+    EXPECT_EQ(message, "{\"type\":\"tone\",\"at\":3817.315381,\"hz\":200.030511}");
+    ASSERT_TRUE(web::tone_message("12 0", message));
+    EXPECT_EQ(message, "{\"type\":\"tone\",\"at\":0.000012,\"hz\":0.000000}");
+    for (const char* line : {"", "12", "12 ", " 5965", "1 2 3", "12 65537", "x 1", "-1 2"})
+        EXPECT_FALSE(web::tone_message(line, message)) << line;
+}
+
+TEST(Messages, PrintOutsKeepTheirPagesAndReadTheCodePage) {
+    EXPECT_EQ(web::print_message(3, "A\r\n\fB\f"),
+              "{\"type\":\"print\",\"job\":3,\"pages\":2,\"text\":\"A\\r\\n\\fB\\f\"}");
+    EXPECT_EQ(web::print_message(1, "A"), "{\"type\":\"print\",\"job\":1,\"pages\":1,\"text\":\"A\"}");
+    EXPECT_EQ(web::printout_text("\xC9\xCD\xBB \x9C\x1b\t"), "\u2554\u2550\u2557 \u00a3\x1b\t");
+    EXPECT_EQ(web::json_string("\"\\\x01\x7f\xc3\xa9"), "\"\\\"\\\\\\u0001\x7f\xc3\xa9\"");
+}
+
+TEST(Messages, TheEndSaysHowTheProgramEnded) {
+    EXPECT_EQ(web::end_message(W_EXITCODE(0, 0)),
+              "{\"type\":\"end\",\"exit\":0,\"words\":\"Kavorn has ended (exit status 0).\"}");
+    EXPECT_EQ(web::end_words(W_EXITCODE(0, 9)), "Kavorn was ended by signal 9.");
+    EXPECT_EQ(web::end_message(W_EXITCODE(0, 9)),
+              "{\"type\":\"end\",\"signal\":9,\"words\":\"Kavorn was ended by signal 9.\"}");
+}
+
+TEST(ChildEnvironment, NamesTheSessionsOwnDevicesAndNothingElsesPrinter) {
+    std::vector<std::string> base = {"HOME=/home/u",        "PATH=/usr/bin:/bin",  "TERM=dumb",
+                                     "LC_ALL=C",            "KAVORN_PRINTER=|lp",  "KAVORN_PRINTER_FD=5",
+                                     "KAVORN_SOUND=alsa",   "COMSPEC=/bin/sh",     "COLUMNS=132",
+                                     "KAVORN_PRINTERX=kept"};
+    std::vector<char*> entries;
+    for (std::string& e : base) entries.push_back(e.data());
+    entries.push_back(nullptr);
+    std::vector<std::string> env = web::child_environment(entries.data(), "/opt/kavorn/bin", "/p/1.sound", "/p/1.printer");
+    std::sort(env.begin(), env.end());
+    EXPECT_EQ(env, (std::vector<std::string>{
+                       "COMSPEC=/opt/kavorn/bin/kavorn-cmd", "HOME=/home/u", "KAVORN_PRINTER=/p/1.printer",
+                       "KAVORN_PRINTERX=kept", "KAVORN_SOUND=events:/p/1.sound", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                       "PATH=/opt/kavorn/bin:/usr/bin:/bin", "TERM=xterm-256color"}));
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// kavorn-web as a browser meets it: the page's files, who may open a
+// session, one kavorn for each socket and its end with the socket's, and
+// what the page is told beside the terminal's bytes.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/sound_analysis.h"
+#include "tests/screen_texts.h"
+#include "tests/web/page_client.h"
+
+namespace {
+
+using web_test::Handshake;
+using web_test::Page;
+using web_test::Server;
+using namespace std::chrono_literals;
+
+// The intro waiting for Enter: the program is up and reading keys.
+testing::AssertionResult at_intro(Page& page) {
+    return page.wait_row_contains(24, "PRESS ENTER TO START");
+}
+
+testing::AssertionResult at_menu(Page& page) {
+    return page.wait_until([&] { return page.row(23) == screen_texts::trimmed(screen_texts::menu_prompt); },
+                           "the menu's prompt");
+}
+
+std::string build_file(const std::string& name) {
+    std::ifstream in(std::string(KAVORN_BIN_DIR) + "/../share/kavorn-web/" + name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST(WebServer, ServesThePageItsScriptsAndNothingElse) {
+    Server server;
+    web_test::HttpAnswer page = web_test::http_request(server.port(), "GET", "/");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.content_type, "text/html; charset=utf-8");
+    EXPECT_TRUE(page.policy.starts_with("default-src 'none'; script-src 'self';")) << page.policy;
+    EXPECT_EQ(page.body, build_file("index.html"));
+    web_test::HttpAnswer script = web_test::http_request(server.port(), "GET", "/xterm.js");
+    EXPECT_EQ(script.body, build_file("xterm.js"));
+    EXPECT_GT(script.body.size(), 100000u);
+    EXPECT_EQ(web_test::http_request(server.port(), "HEAD", "/xterm.js").body, "");
+
+    for (const char* path : {"/../../etc/passwd", "/index.html/..", "/server.log", "/%2e%2e/etc/passwd", "/session"})
+        EXPECT_EQ(web_test::http_request(server.port(), "GET", path).status, 404) << path;
+    EXPECT_EQ(web_test::http_request(server.port(), "POST", "/").status, 405);
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* host;    // PORT: the server's port
+    const char* origin;  // PORT as well; "-" for none
+};
+
+class WebServerRefuses : public testing::TestWithParam<RefusedCase> {};
+
+std::string with_port(std::string text, int port) {
+    if (size_t at = text.find("PORT"); at != std::string::npos) text.replace(at, 4, std::to_string(port));
+    return text;
+}
+
+TEST_P(WebServerRefuses, TheUpgradeWithNoSessionStarted) {
+    Server server;
+    Page page(server.port(), {"/session", with_port(GetParam().host, server.port()),
+                              with_port(GetParam().origin, server.port())});
+    EXPECT_FALSE(page.open());
+    EXPECT_EQ(page.refused_status(), 403);
+    EXPECT_TRUE(server.wait_log("refused a session"));
+    EXPECT_EQ(server.log().find("started"), std::string::npos) << server.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, WebServerRefuses,
+    testing::Values(RefusedCase{"another_site", "127.0.0.1:PORT", "http://evil.example"},
+                    RefusedCase{"another_port", "127.0.0.1:PORT", "http://127.0.0.1:1"},
+                    RefusedCase{"no_origin", "127.0.0.1:PORT", "-"},
+                    RefusedCase{"opaque_origin", "127.0.0.1:PORT", "null"},
+                    RefusedCase{"name_rebound_to_loopback", "evil.example:PORT", "http://evil.example:PORT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WebServer, AcceptsThePagesOwnOriginUnderEveryLoopbackName) {
+    Server server;
+    for (std::string host : {"127.0.0.1:PORT", "localhost:PORT"}) {
+        Page page(server.port(), {"/session", with_port(host, server.port()), ""});
+        ASSERT_TRUE(page.open()) << host;
+        EXPECT_TRUE(at_intro(page)) << host;
+    }
+}
+
+TEST(WebServer, OffLoopbackEverySessionNeedsTheToken) {
+    Server server({}, "0.0.0.0:0");
+    std::string token = server.token();
+    ASSERT_EQ(token.size(), 64u) << server.address();
+    for (std::string target : {std::string("/session"), std::string("/session?token="), "/session?token=" + token.substr(1),
+                               "/session?token=" + token + "0"}) {
+        Page page(server.port(), {target, "", ""});
+        ASSERT_TRUE(page.open()) << target;
+        ASSERT_TRUE(page.wait_closed()) << target;
+        EXPECT_EQ(page.close_code(), 1008) << target;
+        EXPECT_NE(page.close_reason().find("access token"), std::string::npos) << page.close_reason();
+    }
+    EXPECT_EQ(server.log().find("started"), std::string::npos) << server.log();
+    Page page(server.port(), {"/session?token=" + token, "", ""});
+    EXPECT_TRUE(at_intro(page));
+}
+
+TEST(WebServer, ATokenFileIsTheTokenEvenOnLoopback) {
+    char name[] = "/tmp/kavorn-web-token-XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "s3cret token\n", 13), 13);
+    close(fd);
+    Server server({"--token-file", name});
+    unlink(name);
+    EXPECT_EQ(server.token(), "s3cret%20token");  // as an address holds it
+    Page refused(server.port());
+    ASSERT_TRUE(refused.wait_closed());
+    EXPECT_EQ(refused.close_code(), 1008);
+    Page page(server.port(), {"/session?token=s3cret%20token", "", ""});
+    EXPECT_TRUE(at_intro(page));
+}
+
+TEST(WebServer, RefusesTheSessionPastTheMostAndTakesOneWhenASlotIsFree) {
+    Server server;
+    std::vector<std::unique_ptr<Page>> pages;
+    for (int i = 0; i < 8; i++) {
+        pages.push_back(std::make_unique<Page>(server.port()));
+        ASSERT_TRUE(at_intro(*pages.back())) << "session " << i + 1;
+    }
+    Page ninth(server.port());
+    ASSERT_TRUE(ninth.wait_closed());
+    EXPECT_EQ(ninth.close_code(), 1013);
+    EXPECT_EQ(ninth.close_reason(), "All 8 sessions are in use. Close one, or try again later.");
+
+    pid_t first = server.kavorn_pid(1);
+    pages.front()->close();
+    ASSERT_TRUE(web_test::wait_session_gone(first));
+    ASSERT_TRUE(server.wait_log("session 1 ended"));
+    Page another(server.port());
+    EXPECT_TRUE(at_intro(another));
+}
+
+// Each way a tab goes leaves no process of its session, whatever the
+// program was doing: at the intro, or in a state's list (the interpreter
+// and the viewer in process groups of their own).
+struct LeavingCase {
+    const char* name;
+    bool in_a_list;
+    bool vanishes;  // no close frame
+};
+
+class WebServerTabCloses : public testing::TestWithParam<LeavingCase> {};
+
+TEST_P(WebServerTabCloses, AndItsSessionEnds) {
+    Server server;
+    Page page(server.port());
+    ASSERT_TRUE(at_intro(page));
+    pid_t kavorn = server.kavorn_pid(1);
+    ASSERT_GT(kavorn, 0) << server.log();
+    if (GetParam().in_a_list) {
+        page.type("\r");
+        ASSERT_TRUE(at_menu(page));
+        page.type("44\r");
+        ASSERT_TRUE(page.wait_row_contains(1, "Texas television stations"));
+    }
+    if (GetParam().vanishes)
+        page.drop();
+    else
+        page.close();
+    EXPECT_TRUE(web_test::wait_session_gone(kavorn));
+    EXPECT_TRUE(server.wait_log("session 1 ended"));
+    EXPECT_EQ(kill(kavorn, 0), -1) << "the leader is not reaped";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WebServerTabCloses,
+                         testing::Values(LeavingCase{"closed_at_the_intro", false, false},
+                                         LeavingCase{"closed_in_a_list", true, false},
+                                         LeavingCase{"vanished_in_a_list", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WebServer, AFrameOverSixtyFourKilobytesEndsTheSession) {
+    Server server;
+    Page page(server.port());
+    ASSERT_TRUE(at_intro(page));
+    pid_t kavorn = server.kavorn_pid(1);
+    page.send_frame(1 << 20);
+    ASSERT_TRUE(page.wait_closed());
+    // The close frame may be lost to the reset of a socket closed unread.
+    if (page.close_code() != 0) {
+        EXPECT_EQ(page.close_code(), 1009);
+    }
+    EXPECT_TRUE(server.wait_log("session 1: the page sent a frame over 64 KB; closed with 1009"));
+    EXPECT_TRUE(web_test::wait_session_gone(kavorn));
+    EXPECT_TRUE(server.wait_log("session 1 ended"));
+}
+
+TEST(WebServer, KeysUpToSixtyFourKilobytesAFrameReachTheProgram) {
+    Server server;
+    Page page(server.port());
+    ASSERT_TRUE(at_intro(page));
+    page.send_frame(64 * 1024);  // digits, typed at the intro's prompt
+    page.type("\r");
+    EXPECT_TRUE(at_menu(page));
+    EXPECT_FALSE(page.closed());
+}
+
+struct EndCase {
+    const char* name;
+    const char* keys;  // after Enter at the intro
+};
+
+class WebServerProgramEnds : public testing::TestWithParam<EndCase> {};
+
+TEST_P(WebServerProgramEnds, AndThePageIsToldHowBeforeTheSocketCloses) {
+    Server server;
+    Page page(server.port());
+    ASSERT_TRUE(at_intro(page));
+    pid_t kavorn = server.kavorn_pid(1);
+    page.type("\r");
+    ASSERT_TRUE(at_menu(page));
+    page.type(GetParam().keys);
+    ASSERT_TRUE(page.wait_closed(20s));
+    EXPECT_EQ(page.close_code(), 1000);
+    EXPECT_EQ(page.close_reason(), "Kavorn has ended (exit status 0).");
+    std::vector<std::string> ends = page.messages_of("end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0], page.messages().back());
+    EXPECT_EQ(web_test::number_field(ends[0], "exit"), 0);
+    EXPECT_TRUE(web_test::wait_session_gone(kavorn));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WebServerProgramEnds,
+                         testing::Values(EndCase{"farewell", "53\r"}, EndCase{"ctrl_break", "\x1c"},
+                                         EndCase{"kitty_ctrl_pause", "\x1b[57362;5u"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WebServer, TheAlarmReachesThePageAsTonesOnTheProgramsClock) {
+    namespace sa = sound_analysis;
+    Server server;
+    Page page(server.port());
+    ASSERT_TRUE(at_intro(page));
+    page.type("\r");
+    ASSERT_TRUE(at_menu(page));
+    page.type("99\r");
+    ASSERT_TRUE(page.wait_until([&] { return page.messages_of("tone").size() >= 7; }, "the alarm's tones"));
+    std::vector<std::string> tones = page.messages_of("tone");
+    ASSERT_EQ(tones.size(), 7u);
+    const double tone_ms = double(sa::alarm_tone_ticks * sa::fast_tick_counts) * 1000 / sa::timer_hz;
+    double first = web_test::number_field(tones[0], "at");
+    for (size_t k = 0; k < tones.size(); k++) {
+        double hz = k < 6 ? double(sa::timer_hz) / sa::alarm_divisors[k] : 0;
+        EXPECT_NEAR(web_test::number_field(tones[k], "hz"), hz, 1e-5) << tones[k];
+        EXPECT_NEAR(web_test::number_field(tones[k], "at") - first, double(k) * tone_ms, 1e-5) << tones[k];
+    }
+}
+
+TEST(WebServer, EachPrintOutReachesThePageWhenTheMenuWaitsAgain) {
+    Server server;
+    Page page(server.port());
+    ASSERT_TRUE(at_intro(page));
+    page.type("\r");
+    ASSERT_TRUE(at_menu(page));
+    page.type("52\r");
+    ASSERT_TRUE(page.wait_row_contains(14, "press [ENTER] to print"));
+    EXPECT_TRUE(page.messages_of("print").empty());
+    page.type("\r");
+    ASSERT_TRUE(page.wait_until([&] { return !page.messages_of("print").empty(); }, "the print-out"));
+    std::string job = page.messages_of("print")[0];
+    EXPECT_EQ(web_test::number_field(job, "job"), 1);
+    std::string text = web_test::string_field(job, "text");
+    EXPECT_TRUE(text.starts_with(screen_texts::print_all_title + "\r\n")) << text.substr(0, 200);
+    std::ifstream list(std::string(KAVORN_SOURCE_DIR) + "/stations/wyom-tv.txt", std::ios::binary);
+    std::string last((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(text.ends_with("\f" + last + "\f")) << "the lists as printed, form feeds kept";
+    EXPECT_EQ(web_test::number_field(job, "pages"), 51);
+    EXPECT_TRUE(at_menu(page));
+}
+
+}  // namespace
