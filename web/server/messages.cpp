@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/machine.h"
-#include "platform/posix/cp437.h"
+#include "platform/vt/cp437.h"
 
 namespace web {
 
@@ -40,7 +40,7 @@ std::string printout_text(std::string_view bytes) {
         if (code < 0x80)
             text += c;
         else
-            text += posix::cp437_utf8(code);
+            text += vt::cp437_utf8(code);
     }
     return text;
 }

@@ -1,6 +1,6 @@
 // The printer ports' own rules, and the one piece of process start-up that
 // dos.cpp shares with them.  Nothing outside platform/posix and its tests
-// includes this.
+// includes this, but kavorn-web, for the programs it starts.
 #pragma once
 
 #include <cstdint>

@@ -158,9 +158,9 @@ TEST_F(PrinterPorts, SocketTakesEachJobAsOneConnection) {
     ASSERT_EQ(listen(listener, 4), 0);
     use(path.string());
     EXPECT_EQ(send("TITLE\r\n"), all(7, ready));
-    posix::printer_end_job();
+    machine::printer_end_job();
     EXPECT_EQ(send("second\f"), all(7, ready));
-    posix::printer_end_job();
+    machine::printer_end_job();
 
     std::vector<std::string> jobs;
     for (int i = 0; i < 2; i++) {
