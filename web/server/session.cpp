@@ -141,11 +141,12 @@ void remove_files(const Session& s) {
 }
 
 // The session's processes are gone (or were given their SIGKILL): reap the
-// leader and give the slot back.
+// leader, say so, and give the slot back.
 void release(const SessionPtr& s) {
     int ignored;
     while (waitpid(s->pid, &ignored, 0) < 0 && errno == EINTR) {
     }
+    log_line("session " + std::to_string(s->number) + " ended: " + end_words(*s->status));
     sessions.erase(s->pid);
     error_code ec;
     s->tones.close(ec);
@@ -163,7 +164,6 @@ void after_grace(const SessionPtr& s, bool and_release) {
 }
 
 void leader_exited(const SessionPtr& s) {
-    log_line("session " + std::to_string(s->number) + " ended: " + end_words(*s->status));
     s->exit_wake.cancel();
     // A program still holding the terminal must not keep the end from the page.
     s->output_timer.expires_after(output_grace);
