@@ -90,6 +90,9 @@ struct Launch {
     // Standard input a pipe the test feeds (write_stdin, close_stdin) instead
     // of the terminal; output still goes to the terminal.
     bool stdin_from_pipe = false;
+    // The program writes code page 437 (a Windows program whose output is
+    // not a console): each byte from 80h up is shown as its PC glyph.
+    bool output_cp437 = false;
 };
 
 // argv {program_path(name)}, the standard environment, working in directory.

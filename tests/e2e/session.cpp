@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "harness.h"
+#include "platform/vt/cp437.h"
 
 namespace e2e {
 
@@ -97,6 +98,7 @@ struct Session::Impl {
     int master = -1;
     int pidfd = -1;
     int stdin_pipe = -1;
+    bool output_cp437 = false;
     bool output_ended = false;  // EIO on the master: every slave closed
     bool reaped = false;
     Clock::time_point reaped_at;
@@ -203,7 +205,15 @@ struct Session::Impl {
     void feed(const char* data, size_t len) {
         bytes_total += len;
         last_output = Clock::now();
-        held.append(data, len);
+        if (output_cp437) {
+            for (size_t i = 0; i < len; ++i) {
+                uint8_t b = static_cast<uint8_t>(data[i]);
+                if (b < 0x80) held += static_cast<char>(b);
+                else held += vt::cp437_utf8(b);
+            }
+        } else {
+            held.append(data, len);
+        }
         size_t complete = held.size() - incomplete_utf8_tail(held);
         if (complete == 0) return;
         vterm_input_write(vt, held.data(), complete);
@@ -382,6 +392,7 @@ Session::Session(const Launch& launch) : impl_(std::make_unique<Impl>()) {
     termios t;
     if (tcgetattr(slave.fd, &t) < 0) throw std::runtime_error(errno_text("tcgetattr", errno));
     s.before = copy_mode(t);
+    s.output_cp437 = launch.output_cp437;
     s.start_terminal(launch.rows, launch.columns);
 
     OwnedFd stdin_read;
