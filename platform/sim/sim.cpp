@@ -77,8 +77,8 @@ int height() {
 }
 
 void blank_display() {
-    m.cells.assign(std::max(size_t(height()) * size_t(width()), size_t(machine::display_rows * machine::display_max_columns)),
-                   machine::Cell{' ', 7});
+    constexpr size_t pc_cells = machine::display_rows * machine::display_max_columns;
+    m.cells.assign(std::max(size_t(height()) * size_t(width()), pc_cells), machine::Cell{' ', 7});
 }
 
 uint8_t default_scan(uint8_t code) {

@@ -44,7 +44,8 @@ constexpr Binding bindings[] = {
     {0, scan_down, "Down", Act::row_on}, {'j', 0, "j", Act::row_on}, {'e', 0, "e", Act::row_on},
     {key_enter, 0, "Enter", Act::row_on}, {ctrl('N'), 0, "Ctrl+N", Act::row_on}, {ctrl('E'), 0, "Ctrl+E", Act::row_on},
     {0, scan_up, "Up", Act::row_back}, {'k', 0, "k", Act::row_back}, {'y', 0, "y", Act::row_back},
-    {ctrl('P'), 0, "Ctrl+P", Act::row_back}, {ctrl('Y'), 0, "Ctrl+Y", Act::row_back}, {ctrl('K'), 0, "Ctrl+K", Act::row_back},
+    {ctrl('P'), 0, "Ctrl+P", Act::row_back}, {ctrl('Y'), 0, "Ctrl+Y", Act::row_back},
+    {ctrl('K'), 0, "Ctrl+K", Act::row_back},
     {0, scan_page_down, "PgDn", Act::page_on}, {' ', 0, "Space", Act::page_on}, {'f', 0, "f", Act::page_on},
     {ctrl('F'), 0, "Ctrl+F", Act::page_on},
     {0, scan_page_up, "PgUp", Act::page_back}, {'b', 0, "b", Act::page_back}, {ctrl('B'), 0, "Ctrl+B", Act::page_back},
@@ -133,7 +134,11 @@ void start_paging(Paged& p, const ListFile& list, std::string name, bool is_help
 int body_size() { return int(paged->body.size()); }
 
 // The fixed top, as much of it as leaves a row to scroll above the status line.
-int top_rows() { return std::clamp(int(std::min(paged->list->top.size(), max_top_lines)), 0, std::max(screen_rows() - 2, 0)); }
+int top_rows()
+{
+    int top = int(std::min(paged->list->top.size(), max_top_lines));
+    return std::clamp(top, 0, std::max(screen_rows() - 2, 0));
+}
 int status_row() { return screen_rows() - 1; }
 int page_height() { return std::max(status_row() - top_rows(), 0); }
 int last_first() { return std::max(0, body_size() - page_height()); }

@@ -105,8 +105,8 @@ void read_console_events() {
             if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) resized = true;
             if (records[i].EventType == MOUSE_EVENT && wheel_wanted) {
                 const MOUSE_EVENT_RECORD& m = records[i].Event.MouseEvent;
-                if (m.dwEventFlags & MOUSE_WHEELED)
-                    push_key({0, short(HIWORD(m.dwButtonState)) > 0 ? machine::scan_wheel_up : machine::scan_wheel_down});
+                bool up = short(HIWORD(m.dwButtonState)) > 0;
+                if (m.dwEventFlags & MOUSE_WHEELED) push_key({0, up ? machine::scan_wheel_up : machine::scan_wheel_down});
             }
             if (records[i].EventType != KEY_EVENT) continue;
             const KEY_EVENT_RECORD& e = records[i].Event.KeyEvent;
