@@ -1,6 +1,11 @@
 // Launching from the menu: which file a typed choice runs and how, what the
 // launched program finds, the menu after it, and launches that cannot start.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -284,5 +289,33 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"MissingFolder", "COMSPEC", "no-such-folder/interpreter", 76},
                     FailureCase{"NotExecutable", "COMSPEC", "not-executable", 75}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// Keys typed while a batch file runs wait in the terminal's line mode,
+// which makes the CR of Enter an LF: the menu after it takes them as the
+// keys they were, Enter included, and runs the choice typed ahead.
+TEST_F(ThroughCmd, KeysTypedDuringABatchFileKeepTheirEnter) {
+    std::string gate = dir.file("gate");
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    e2e::write_file(dir.file("dc-tv.bat"), "@ECHO OFF\r\nECHO READY\r\nTYPE gate\r\n");
+    e2e::write_file(dir.file("ca-tv.bat"), "@ECHO OFF\r\nECHO ran > five.txt\r\n");
+    Session s(menu());
+    ASSERT_TRUE(reach_menu(s));
+    ASSERT_TRUE(choose(s, "9"));
+    ASSERT_TRUE(s.wait_text("READY"));  // the batch file has the terminal, in its line mode
+    s.type("5\r");
+    ASSERT_TRUE(s.wait_until(  // the line mode's echo: the keys are in
+        [&] {
+            std::vector<std::string> rows = s.screen();
+            return std::find(rows.begin(), rows.end(), "5") != rows.end();
+        },
+        "the 5 echoed on a line of its own"));
+    int opened = -1;
+    ASSERT_TRUE(s.wait_until([&] { return (opened = open(gate.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                             "TYPE to read the gate"));
+    close(opened);  // TYPE reads the end: the batch file ends
+    ASSERT_TRUE(s.wait_until([&] { return std::filesystem::exists(dir.file("five.txt")); },
+                             "choice 5, typed ahead, to run"));
+    ASSERT_TRUE(at_prompt(s));
+}
 
 }  // namespace

@@ -76,6 +76,9 @@ struct Keyboard {
     int64_t last_byte_ms;  // when the decoder last got a byte
     int64_t escape_pause_ms = escape_pause_default_ms;
     const char* escape_delay_refused;  // a setting that is not a number of ms, told at the end
+    // Bytes still to read that a launched command's line mode took in, with
+    // the CR of Enter made LF there.
+    int line_mode_bytes;
 } keyboard;
 
 // What the signal handlers read and write (only these), and the
@@ -325,6 +328,8 @@ bool read_input() {
         return false;
     }
     ssize_t n = read(input_fd, buffer, most);
+    for (ssize_t i = 0; i < n && keyboard.line_mode_bytes > 0; ++i, --keyboard.line_mode_bytes)
+        if (buffer[i] == '\n') buffer[i] = '\r';
     if (n > 0) {
         start_decoder();
         vt::key_decoder_feed(buffer, size_t(n));
@@ -533,6 +538,16 @@ void terminal_hand_over() {
 }
 
 void terminal_take_back(bool command_ran) {
+    // Keys typed while the command ran wait in the terminal.  Those its line
+    // mode took in have had the CR of Enter made LF (ICRNL), and are taken
+    // in order as the keys they were: there an LF is Enter.  In that mode
+    // only whole lines are counted, and the part line after them holds no LF.
+    termios now;
+    int queued = 0;
+    keyboard.line_mode_bytes = 0;
+    if (tty.input_is_tty && tcgetattr(input_fd, &now) == 0 && (now.c_iflag & ICRNL) && !(now.c_iflag & INLCR) &&
+        ioctl(input_fd, FIONREAD, &queued) == 0)
+        keyboard.line_mode_bytes = queued;
     enter_raw_mode();
     if (tty.wheel_wanted) machine::keyboard_report_wheel(true);
     if (!command_ran) return;
