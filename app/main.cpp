@@ -9,8 +9,7 @@
 #include "cli/stations_folder.h"
 #include "console/runtime.h"
 
-static const cli::Program program{
-    "kavorn",
+static const char usage[] =
     "Usage: kavorn [--stations DIR]\n"
     "A menu of U.S. television stations, one list per state.  Type a state's\n"
     "number and Enter to see its stations; 52 prints every list, 53 ends.\n"
@@ -23,7 +22,8 @@ static const cli::Program program{
     "  --version       show the version and exit\n"
     "\n"
     "Settings in the environment: KAVORN_PRINTER, KAVORN_SOUND, COMSPEC,\n"
-    "KAVORN_STATIONS.  See kavorn(1).\n"};
+    "KAVORN_STATIONS.  See kavorn(1).\n";
+static const cli::Program program{"kavorn", usage};
 
 int main(int argc, char** argv) {
     const char* stations = nullptr;

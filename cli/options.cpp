@@ -46,8 +46,7 @@ void show_help(const Program& program) {
 }
 
 void usage_error(const Program& program, const std::string& what) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.name, what.c_str(),
-                 program.name);
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.name, what.c_str(), program.name);
     std::exit(2);
 }
 
@@ -60,7 +59,8 @@ int parse_options(const Program& program, int argc, char** argv, std::initialize
     for (const Option& o : options) {
         int key = o.short_name ? o.short_name : long_only_base + index;
         if (o.short_name) shorts += std::string(1, o.short_name) + (o.takes_argument ? ":" : "");
-        if (o.long_name) longs.push_back({o.long_name, o.takes_argument ? required_argument : no_argument, nullptr, key});
+        if (o.long_name)
+            longs.push_back({o.long_name, o.takes_argument ? required_argument : no_argument, nullptr, key});
         ++index;
     }
     longs.push_back({"help", no_argument, nullptr, help_key});

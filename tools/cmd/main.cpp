@@ -11,9 +11,7 @@
 
 namespace {
 
-// Options come before the first word: what follows /C is the line's own.
-const cli::Program program{
-    "kavorn-cmd",
+const char usage[] =
     "Usage: kavorn-cmd [/C LINE]\n"
     "The DOS-style command interpreter that runs Kavorn's batch files.\n"
     "/C LINE runs one command line and exits with its ERRORLEVEL; without it\n"
@@ -22,8 +20,9 @@ const cli::Program program{
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "See kavorn-cmd(1).\n",
-    true};
+    "See kavorn-cmd(1).\n";
+// Options come before the first word: what follows /C is the line's own.
+const cli::Program program{"kavorn-cmd", usage, true};
 
 // The words after /C (any case) make the line: a launcher may pass it as
 // one argument or split on blanks.

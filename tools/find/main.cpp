@@ -19,8 +19,7 @@
 
 namespace {
 
-const cli::Program program{
-    "kavorn-find",
+const char help_text[] =
     "Usage: kavorn-find [--stations DIR] [--csv] TEXT...\n"
     "  or:  kavorn-find [--stations DIR] [--csv] --near LAT,LON|CALL [--within KM]\n"
     "                   [--limit N] [TEXT...]\n"
@@ -68,7 +67,8 @@ const cli::Program program{
     "  kavorn-find --near WBRC --within 50\n"
     "                                  every station within 50 km of a tower\n"
     "  kavorn-find --near 40.75,-73.99 --within 80 --csv > nyc.csv\n"
-    "                                  every station within 80 km, as CSV\n"};
+    "                                  every station within 80 km, as CSV\n";
+const cli::Program program{"kavorn-find", help_text};
 
 constexpr size_t default_limit = 10;
 
@@ -133,7 +133,13 @@ std::string installed_lists()
 
 int main(int argc, char** argv)
 {
-    enum { near_option = cli::long_only_base, within_option, limit_option, stations_option, csv_option };
+    enum {
+        near_option = cli::long_only_base,
+        within_option,
+        limit_option,
+        stations_option,
+        csv_option
+    };
     std::optional<std::string> near;
     std::optional<double> within;
     std::string within_text;
@@ -143,7 +149,11 @@ int main(int argc, char** argv)
 
     int first = cli::parse_options(
         program, argc, argv,
-        {{"near", 0, true}, {"within", 0, true}, {"limit", 0, true}, {"stations", 0, true}, {"csv", 0, false},
+        {{"near", 0, true},
+         {"within", 0, true},
+         {"limit", 0, true},
+         {"stations", 0, true},
+         {"csv", 0, false},
          {nullptr, 'h', false}},
         [&](int key, const char* argument) {
             std::string value = argument ? argument : "";
@@ -156,7 +166,8 @@ int main(int argc, char** argv)
             case within_option: {
                 double km;
                 if (!find::parse_decimal(value, km) || km < 0)
-                    cli::usage_error(program, "bad distance \"" + value + "\" for --within: give km, as 50 or 12.5");
+                    cli::usage_error(program, "bad distance \"" + value +
+                                                  "\" for --within: give km, as 50 or 12.5");
                 within = km;
                 within_text = value;
                 break;
@@ -165,7 +176,9 @@ int main(int argc, char** argv)
                 size_t n = 0;
                 auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
                 if (ec != std::errc() || end != value.data() + value.size() || n == 0)
-                    cli::usage_error(program, "bad count \"" + value + "\" for --limit: give a whole number of 1 or more");
+                    cli::usage_error(program,
+                                     "bad count \"" + value +
+                                         "\" for --limit: give a whole number of 1 or more");
                 limit = n;
                 break;
             }

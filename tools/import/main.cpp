@@ -13,8 +13,7 @@
 #include "tools/import/input_error.h"
 #include "tools/import/state_table.h"
 
-static const cli::Program program{
-    "kavorn-import",
+static const char usage[] =
     "Usage: kavorn-import [-o DIR] FILE\n"
     "Builds the 51 state list files in DIR (default: the current folder) from\n"
     "FILE, the FCC's list of TV stations (CSV).  Puerto Rico, Guam and the\n"
@@ -24,7 +23,8 @@ static const cli::Program program{
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
-    "See kavorn-import(1).\n"};
+    "See kavorn-import(1).\n";
+static const cli::Program program{"kavorn-import", usage};
 
 static int fail(const std::string& message)
 {
@@ -52,12 +52,13 @@ static void print_report(const import::Imported& imported, const std::string& di
 int main(int argc, char** argv)
 {
     std::string dir = ".";
-    int first = cli::parse_options(program, argc, argv, {{"output", 'o', true}, {nullptr, 'h', false}},
-                                   [&](int key, const char* folder) {
-                                       if (key == 'h')
-                                           cli::show_help(program);
-                                       dir = folder;
-                                   });
+    int first =
+        cli::parse_options(program, argc, argv, {{"output", 'o', true}, {nullptr, 'h', false}},
+                           [&](int key, const char* folder) {
+                               if (key == 'h')
+                                   cli::show_help(program);
+                               dir = folder;
+                           });
     if (first == argc)
         cli::usage_error(program, "no input file");
     if (argc - first > 1)

@@ -11,8 +11,7 @@
 #include "tools/view/print_lists.h"
 #include "tools/view/unreadable_list.h"
 
-static const cli::Program program{
-    "kavorn-view",
+static const char usage[] =
     "Usage: kavorn-view FILE\n"
     "       kavorn-view --print FILE...\n"
     "Shows a station list a screen at a time, with the keys of less too: Up,\n"
@@ -25,7 +24,8 @@ static const cli::Program program{
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "KAVORN_PRINTER names the printer.  See kavorn-view(1).\n"};
+    "KAVORN_PRINTER names the printer.  See kavorn-view(1).\n";
+static const cli::Program program{"kavorn-view", usage};
 
 int main(int argc, char** argv)
 {

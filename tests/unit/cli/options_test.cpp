@@ -1,12 +1,12 @@
 // The shared parser in this process: the options a program declares reach
 // it in order, the common three and every wrong command line end the run.
+#include "cli/options.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "cli/options.h"
 
 namespace {
 
@@ -24,10 +24,9 @@ Parsed parse(const cli::Program& p, std::vector<std::string> words) {
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     Parsed parsed;
-    int first = cli::parse_options(p, int(words.size()), argv.data(), {{"output", 'o', true}, {"flag", 0, false}},
-                                   [&](int key, const char* argument) {
-                                       parsed.taken.emplace_back(key, argument ? argument : "(none)");
-                                   });
+    int first = cli::parse_options(
+        p, int(words.size()), argv.data(), {{"output", 'o', true}, {"flag", 0, false}},
+        [&](int key, const char* argument) { parsed.taken.emplace_back(key, argument ? argument : "(none)"); });
     for (int i = first; i < int(words.size()); ++i) parsed.operands.push_back(argv[i]);
     return parsed;
 }

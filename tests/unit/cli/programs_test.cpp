@@ -95,7 +95,8 @@ TEST_P(MissingArgument, IsToldWithCodeTwo) {
     fs::remove_all(work);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string(m.program) + ": " + m.told + "\nTry '" + m.program + " --help' for more information.\n");
+    EXPECT_EQ(r.err,
+              std::string(m.program) + ": " + m.told + "\nTry '" + m.program + " --help' for more information.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,8 @@
 // Which folder the menu runs in.  This test program is not installed, so
 // the user's copy is never made here: the install test starts the
 // installed menu for that.
+#include "cli/stations_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "cli/installed.h"
-#include "cli/stations_folder.h"
 
 namespace fs = std::filesystem;
 
