@@ -105,6 +105,14 @@ void display_end() {
     cursor_column = 0;
 }
 
+bool display_ends_mid_line() {
+    if (mode == machine::display_mode_terminal || still_untouched()) return false;
+    if (cursor_column != 0) return true;
+    for (int c = 0; c < width; ++c)
+        if (Cell cell = cells[cursor_row * width + c]; cell.ch != ' ' && cell.ch != 0) return true;
+    return false;
+}
+
 }  // namespace vt
 
 namespace machine {

@@ -42,5 +42,10 @@ void display_given_away();
 // the shell writes next comes under it; a PC mode stays as the program left
 // it.
 void display_end();
+// After the end's last draw: whether the cursor stands after text of the
+// program's (a PC mode's screen left as it was), where the shell's prompt
+// would land on it.  The terminal then goes on to a fresh line, as DOS did
+// before its prompt.
+bool display_ends_mid_line();
 
 }  // namespace vt

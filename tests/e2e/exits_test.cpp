@@ -1,9 +1,11 @@
 // The ways out of the menu program that the other tests leave out: a hangup,
-// and a fatal signal, which must put the terminal back before the process
-// ends by that signal.  (The farewell, the breaks, the error report and the
-// failed launches are checked with the menu's spine and its sequences.)
+// a fatal signal, which must put the terminal back before the process ends
+// by that signal, and where the shell writes after each end.  (The
+// farewell, the breaks, the error report and the failed launches are
+// checked with the menu's spine and its sequences.)
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,5 +56,61 @@ TEST_P(ExitsFatalSignal, RestoresTheModeThenEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ExitsFatalSignal, testing::Values(SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE),
                          [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+struct ShellCase {
+    const char* name;
+    std::function<void(Session& s, int kavorn)> end;
+    int last_row;  // the program's last words; 0: an empty screen
+};
+
+class ExitsToAShell : public testing::TestWithParam<ShellCase> {};
+
+// The shell's prompt after Kavorn starts a line of its own, below the
+// program's last words, none of which it covers or scrolls away.
+TEST_P(ExitsToAShell, TheShellWritesOnAFreshLine) {
+    e2e::TempDir dir;
+    Session s(e2e::shell_launch("'" + e2e::program_path("kavorn") + "'; printf 'C:\\\\>'", dir.path()));
+    int kavorn = 0;
+    ASSERT_TRUE(s.wait_until(
+        [&] {
+            std::vector<e2e::Process> children = e2e::children_of(s.pid());
+            kavorn = children.size() == 1 ? children[0].pid : 0;
+            return kavorn != 0;
+        },
+        "kavorn under the shell"));
+    ASSERT_TRUE(s.wait_row_contains(24, "PRESS ENTER TO START"));
+    GetParam().end(s, kavorn);
+    ASSERT_TRUE(s.exits_with(0, std::chrono::seconds(20)));
+    int prompt_row = GetParam().last_row + 1;
+    EXPECT_EQ(s.row(prompt_row), "C:\\>") << s.screen_dump();
+    for (int r = prompt_row + 1; r <= 25; ++r) EXPECT_EQ(s.row(r), "") << s.screen_dump();
+    if (GetParam().last_row > 0) {
+        EXPECT_NE(s.row(GetParam().last_row), "") << s.screen_dump();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ExitsToAShell,
+    testing::Values(ShellCase{"Farewell",
+                              [](Session& s, int) {
+                                  ASSERT_TRUE(menu_steps::reach_menu(s));
+                                  ASSERT_TRUE(menu_steps::choose(s, "53"));
+                              },
+                              0},
+                    ShellCase{"TerminatedAtTheMenuPrompt",
+                              [](Session& s, int kavorn) {
+                                  ASSERT_TRUE(menu_steps::reach_menu(s));
+                                  s.type("7");
+                                  ASSERT_TRUE(menu_steps::at_prompt(s, "7"));
+                                  kill(kavorn, SIGTERM);
+                              },
+                              23},
+                    ShellCase{"ErrorReport",
+                              [](Session& s, int) {
+                                  ASSERT_TRUE(s.wait_cursor(24, 54));
+                                  s.type("4E38\r");
+                              },
+                              24}),
+    [](const testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -207,6 +207,12 @@ private:
 // flags differ.
 testing::AssertionResult mode_restored(const Session& s);
 
+// The program ended with its cursor on `row` (shown last at `column`, after
+// its last words, when that is not 0), then went on to the start of the row
+// below, which is empty: where a shell writes its prompt next, as DOS's did
+// after a program.
+testing::AssertionResult ended_on_fresh_line_after(const Session& s, int row, int column = 0);
+
 // ---- keys ----------------------------------------------------------------
 
 // The bytes an xterm sends for a key: Enter, Esc, Tab, Backspace (DEL),

@@ -273,9 +273,7 @@ TEST_P(LaunchFails, EndsWithTheReportOfTheLaunch) {
     expected.erase(expected.begin());
     expected.insert(expected.begin() + 23, menu_steps::trimmed(report));
     EXPECT_TRUE(menu_steps::same_screen(s.screen(), expected)) << s.screen_dump();
-    EXPECT_EQ(s.cursor_row(), 24);
-    EXPECT_EQ(s.cursor_column(), static_cast<int>(report.size()) + 1);
-    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_TRUE(e2e::ended_on_fresh_line_after(s, 24, static_cast<int>(report.size()) + 1));
     EXPECT_TRUE(menu_steps::mode_restored(s));
     EXPECT_TRUE(runs().empty());
 }

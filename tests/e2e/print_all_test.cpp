@@ -161,9 +161,7 @@ TEST_P(PrintAllFault, EndsWithTheReportBeforePrintallRuns) {
     std::vector<std::string> expected(25);
     expected[1] = menu_steps::trimmed(report);
     EXPECT_TRUE(menu_steps::same_screen(s.screen(), expected)) << s.screen_dump();
-    EXPECT_EQ(s.cursor_row(), 2);
-    EXPECT_EQ(s.cursor_column(), static_cast<int>(report.size()) + 1);
-    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_TRUE(e2e::ended_on_fresh_line_after(s, 2, static_cast<int>(report.size()) + 1));
     EXPECT_TRUE(menu_steps::mode_restored(s));
     EXPECT_TRUE(e2e::read_comspec_log(log).empty()) << "printall.bat was started";
 }

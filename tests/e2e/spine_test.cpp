@@ -205,10 +205,9 @@ TEST_F(Spine, OverflowAtTheIntroEndsWithErrorSix) {
     EXPECT_EQ(screen[24], "");
     EXPECT_EQ(screen[3], screen_texts::intro_rows[0]);
     EXPECT_EQ(screen[19], std::end(screen_texts::intro_rows)[-1]);
-    // The cursor stands after the report's trailing space, shown again.
-    EXPECT_EQ(s->cursor_row(), 24);
-    EXPECT_EQ(s->cursor_column(), static_cast<int>(report.size()) + 1);
-    EXPECT_TRUE(s->cursor_visible());
+    // The cursor stands after the report's trailing space, shown again; the
+    // shell's prompt comes on row 25.
+    EXPECT_TRUE(e2e::ended_on_fresh_line_after(*s, 24, static_cast<int>(report.size()) + 1));
     EXPECT_TRUE(e2e::mode_restored(*s));
 }
 
@@ -230,9 +229,7 @@ TEST_P(SpineBreak, AtTheMenuPromptEndsAtOnce) {
     GetParam().send(*s);
     ASSERT_TRUE(s->exits_with(0));
     EXPECT_TRUE(menu_shown(s->screen(), "12")) << s->screen_dump();
-    EXPECT_EQ(s->cursor_row(), 23);
-    EXPECT_EQ(s->cursor_column(), menu_typing_column + 2);
-    EXPECT_TRUE(s->cursor_visible());
+    EXPECT_TRUE(e2e::ended_on_fresh_line_after(*s, 23));  // from after the "12" typed
     EXPECT_TRUE(e2e::mode_restored(*s));
 }
 

@@ -2,6 +2,7 @@
 
 #include <termios.h>
 
+#include <algorithm>
 #include <string>
 
 #include "harness.h"
@@ -86,6 +87,19 @@ testing::AssertionResult mode_restored(const Session& s) {
     if (s.mode_now() == s.mode_before()) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "terminal mode left changed: "
                                        << mode_difference(s.mode_before(), s.mode_now());
+}
+
+testing::AssertionResult ended_on_fresh_line_after(const Session& s, int row, int column) {
+    const std::vector<CursorChange>& changes = s.cursor_changes();
+    auto last_shown = std::find_if(changes.rbegin(), changes.rend(), [](const CursorChange& c) { return c.visible; });
+    if (last_shown == changes.rend()) return testing::AssertionFailure() << "the cursor was never shown";
+    if (column != 0 && (last_shown->row != row || last_shown->column != column))
+        return testing::AssertionFailure() << "the cursor was last shown at row " << last_shown->row << " column "
+                                           << last_shown->column << ", not " << row << ", " << column;
+    if (s.cursor_row() != row + 1 || s.cursor_column() != 1 || !s.row(row + 1).empty() || !s.cursor_visible())
+        return testing::AssertionFailure() << "the shell's prompt would not start an empty row " << row + 1 << ":\n"
+                                           << s.screen_dump();
+    return testing::AssertionSuccess();
 }
 
 }  // namespace e2e

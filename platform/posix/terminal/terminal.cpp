@@ -568,6 +568,7 @@ void terminal_finish() {
     machine::keyboard_report_wheel(false);
     vt::display_end();
     flush(true);
+    if (tty.output_is_tty && !signals.terminal_gone && vt::display_ends_mid_line()) write_out("\r\n");
     leave_raw_mode();
     tty.finished = true;
 }
