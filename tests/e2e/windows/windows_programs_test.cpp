@@ -165,6 +165,22 @@ TEST_F(WindowsPrograms, PrintAllToAFile) {
         << printed.size() - lists_at << " bytes of lists, expected " << lists.size();
 }
 
+// A printer that cannot be opened: the first header byte fails with the I/O
+// error, the report on a cleared screen, exit code 0, printall.bat never run.
+TEST_F(WindowsPrograms, APrinterThatCannotBeOpenedEndsWithTheReport) {
+    e2e::Launch launch = menu();
+    e2e::set_variable(launch.environment, "KAVORN_PRINTER", "no-such-folder\\printer.out");
+    Session s(launch);
+    ASSERT_TRUE(reach_menu(s));
+    ASSERT_TRUE(choose(s, "52"));
+    ASSERT_TRUE(s.wait_row(14, screen_texts::print_all_ready));
+    s.press("Enter");
+    ASSERT_TRUE(s.exits_with(0, wine_timeout));
+    std::vector<std::string> expected(25);
+    expected[1] = menu_steps::trimmed(menu_steps::error_report(57, call_site::print_all_title));
+    EXPECT_TRUE(menu_steps::same_screen(s.screen(), expected)) << s.screen_dump();
+}
+
 TEST_F(WindowsPrograms, FarewellThenExitZero) {
     Session s(menu());
     ASSERT_TRUE(reach_menu(s));
