@@ -7,13 +7,16 @@
 namespace posix {
 
 // ---- terminal.cpp: display, keyboard, signals, halting -------------------
-void terminal_start();      // raw mode, signal handlers, size, cursor asked with DSR
+void terminal_start();      // raw mode, signal handlers, size; the cursor is asked with DSR when first read
 void terminal_hand_over();  // before a launch: flush, the user's own mode, cursor shown
-// After a launch: raw mode again.  When the command ran, the screen is the
-// command's until the program draws; when it never started, the screen is
-// still exactly what the program had drawn.
+// After a launch: raw mode again, keys typed meanwhile kept as they were.
+// When the command ran, the screen is the command's until the program
+// draws; when it never started, the screen is still exactly what the
+// program had drawn.
 void terminal_take_back(bool command_ran);
-void terminal_finish();     // at the end: last flush, the user's own mode, cursor shown
+// At the end: last flush, a fresh line where the cursor stands after the
+// program's words, the user's own mode, cursor shown.
+void terminal_finish();
 // The program we run, for the termination signals (run_program's running).
 void program_running(int pid, bool own_group);
 bool termination_asked();  // SIGTERM or SIGHUP has come: the process is to end

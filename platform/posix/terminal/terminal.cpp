@@ -1,8 +1,10 @@
-// The PC's display, keyboard and halt on a POSIX terminal.  Display memory
-// is ours; each flush hands it to the renderer and writes what it returns
-// in one write.  The keyboard is standard input in raw mode, decoded into
-// key events; a halt sleeps in poll on it, on a pipe that the signal
-// handlers write and on the eventfd of wake_main.
+// The PC's display, keyboard and halt on a POSIX terminal.  Each flush
+// writes what platform/vt's display memory draws, in one write.  The
+// keyboard is standard input in raw mode, decoded into key events; a halt
+// sleeps in poll on it, on a pipe that the signal handlers write and on the
+// eventfd of wake_main.  The handlers only record: a break for the
+// run-time's hook, an end that a program we run gets first, a stop that the
+// main flow takes.
 
 #include <fcntl.h>
 #include <langinfo.h>
