@@ -1,14 +1,16 @@
 # Debian packages, and the one function that installs those missing.
 # Sourced by ./run, ./test and ./package.
 #
-# Names hold on Debian 12, Debian 13 and Ubuntu 24.04.  Where a package was
-# renamed between them, "NEW|OLD" lists both: either one installed will do,
-# and the first that this machine's apt knows is installed.
+# Names hold on Debian 12, Debian 13 and Ubuntu 24.04, unversioned where an
+# unversioned one serves.  Where a package has another name on one of them,
+# "NAME|OTHER" lists both: either one installed will do, and the first that
+# this machine's apt knows is installed (libasound2t64 on Debian 13 and
+# Ubuntu 24.04; Ubuntu's chromium-browser).
 
 build_packages=(cmake ninja-build g++ pkg-config libasound2-dev)
 test_packages=(libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-dev
                "libasound2t64|libasound2" cups cups-client cups-bsd groff-base
-               chromium chromium-driver python3-selenium)
+               "chromium|chromium-browser" "chromium-driver|chromium-chromedriver" python3-selenium)
 # kavorn-web: Boost's Beast and Asio, the font its page serves.
 web_packages=(libboost-dev fonts-dejavu-core)
 package_packages=(dpkg-dev file fakeroot lintian)
