@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -48,55 +49,53 @@ INSTANTIATE_TEST_SUITE_P(Texts, Listen,
                                          ListenCase{"127.0.0.1:-1", false, "", 0, false},
                                          ListenCase{"127.0.0.1:80x", false, "", 0, false},
                                          ListenCase{"example.org:80", false, "", 0, false},
-                                         ListenCase{":8437", false, "", 0, false}));
-
-bool parse(std::vector<std::string> args, web::Options& options, std::string& why) {
-    std::vector<char*> argv = {const_cast<char*>("kavorn-web")};
-    for (std::string& a : args) argv.push_back(a.data());
-    return web::parse_options(int(argv.size()), argv.data(), options, why);
-}
+                                         ListenCase{":8437", false, "", 0, false}),
+                         [](const auto& info) {
+                             std::string name = info.param.text;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name + (info.param.valid ? "" : "_refused");
+                         });
 
 TEST(Options, DefaultsAreLoopbackAndEightSessions) {
     web::Options options;
-    std::string why;
-    ASSERT_TRUE(parse({}, options, why));
     EXPECT_EQ(options.host, "127.0.0.1");
     EXPECT_EQ(options.port, 8437);
     EXPECT_EQ(options.max_sessions, 8);
-    EXPECT_EQ(options.stations, ".");
+    EXPECT_EQ(options.stations, nullptr);
     EXPECT_EQ(options.token_file, "");
 }
 
-TEST(Options, TakeValuesAfterOrWithTheirNames) {
+TEST(Options, TakeTheirValues) {
     web::Options options;
     std::string why;
-    ASSERT_TRUE(parse({"--listen=[::1]:9000", "--stations", "lists", "--max-sessions", "2", "--token-file=t"},
-                      options, why))
-        << why;
+    for (auto [name, value] : {std::pair{"listen", "[::1]:9000"}, {"stations", "lists"}, {"max-sessions", "1000"},
+                               {"token-file", "t"}})
+        ASSERT_TRUE(web::take_option(options, name, value, why)) << why;
     EXPECT_EQ(options.host, "::1");
     EXPECT_EQ(options.port, 9000);
-    EXPECT_EQ(options.stations, "lists");
-    EXPECT_EQ(options.max_sessions, 2);
+    EXPECT_STREQ(options.stations, "lists");
+    EXPECT_EQ(options.max_sessions, 1000);
     EXPECT_EQ(options.token_file, "t");
 }
 
-TEST(Options, MistakesAreNamed) {
+TEST(Options, ValuesThatWillNotDoAreNamed) {
     struct Case {
-        std::vector<std::string> args;
+        const char* name;
+        const char* value;
         const char* why;
     };
     for (const Case& c : std::vector<Case>{
-             {{"--port", "1"}, "unknown option --port"},
-             {{"--listen"}, "--listen needs a value"},
-             {{"--listen", "here"}, "--listen wants ADDR:PORT, such as 127.0.0.1:8437 or [::1]:8437, not here"},
-             {{"--max-sessions", "0"}, "--max-sessions wants a number from 1 to 1000, not 0"},
-             {{"--max-sessions", "8x"}, "--max-sessions wants a number from 1 to 1000, not 8x"},
-             {{"--stations="}, "--stations needs a folder"},
-             {{"--token-file="}, "--token-file needs a file"},
+             {"listen", "here", "--listen wants ADDR:PORT, such as 127.0.0.1:8437 or [::1]:8437, not 'here'"},
+             {"max-sessions", "0", "--max-sessions wants a number from 1 to 1000, not '0'"},
+             {"max-sessions", "1001", "--max-sessions wants a number from 1 to 1000, not '1001'"},
+             {"max-sessions", "8x", "--max-sessions wants a number from 1 to 1000, not '8x'"},
+             {"stations", "", "--stations needs a folder"},
+             {"token-file", "", "--token-file needs a file"},
          }) {
         web::Options options;
         std::string why;
-        EXPECT_FALSE(parse(c.args, options, why)) << c.args[0];
+        EXPECT_FALSE(web::take_option(options, c.name, c.value, why)) << c.name << " " << c.value;
         EXPECT_EQ(why, c.why);
     }
 }

@@ -2,9 +2,9 @@
 // its own kavorn in a pseudo-terminal here, drawn by xterm.js.
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,12 +12,34 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/installed.h"
+#include "cli/options.h"
+#include "cli/stations_folder.h"
 #include "web/server/access.h"
 #include "web/server/options.h"
 #include "web/server/page.h"
 #include "web/server/server.h"
 
 namespace {
+
+const cli::Program program{
+    "kavorn-web",
+    "Usage: kavorn-web [--listen ADDR:PORT] [--stations DIR] [--max-sessions N]\n"
+    "                  [--token-file FILE]\n"
+    "Serve the Kavorn station menu to web browsers: each browser tab that opens\n"
+    "the page gets its own menu, running here in a terminal of 80 x 25.\n"
+    "\n"
+    "  --listen ADDR:PORT  where to answer (default 127.0.0.1:8437; [::1]:PORT for\n"
+    "                      IPv6, PORT 0 for any free port).  Off the loopback\n"
+    "                      address every session needs the access token\n"
+    "  --stations DIR      the folder of the batch files and lists, as for kavorn\n"
+    "  --max-sessions N    tabs served at once (default 8)\n"
+    "  --token-file FILE   the access token, read from FILE (default: made at\n"
+    "                      start, when needed, and printed in the address)\n"
+    "  --help              show this help and exit\n"
+    "  --version           show the version and exit\n"
+    "\n"
+    "It prints the address to open and serves until Ctrl+C.  See kavorn-web(1).\n"};
 
 constexpr size_t socket_path_room = 108;  // sockaddr_un's sun_path
 constexpr const char longest_device_name[] = "/1000.printer";
@@ -65,29 +87,28 @@ bool make_private_dir(std::string& dir, std::string& why) {
 
 int main(int argc, char** argv) {
     web::Config config;
-    std::string why;
-    if (!web::parse_options(argc, argv, config.options, why)) {
-        std::cerr << "kavorn-web: " << why << "\n" << web::usage;
-        return 2;
-    }
-    if (config.options.help) {
-        std::cout << web::usage;
-        return 0;
-    }
-    std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return fail("cannot find where kavorn-web is: " + error.message());
-    config.bin_dir = self.parent_path().string();
-    for (const char* program : {"kavorn", "kavorn-cmd"}) {
-        std::string path = config.bin_dir + "/" + program;
-        if (access(path.c_str(), X_OK) != 0) return fail(path + " is missing (it is built beside kavorn-web)");
-    }
-    if (!web::load_page((self.parent_path().parent_path() / "share/kavorn-web").string(), why)) return fail(why);
+    static const char* const names[] = {"listen", "stations", "max-sessions", "token-file"};
+    int first = cli::parse_options(program, argc, argv,
+                                   {{names[0], 0, true}, {names[1], 0, true}, {names[2], 0, true}, {names[3], 0, true}},
+                                   [&](int key, const char* value) {
+                                       std::string why;
+                                       if (!web::take_option(config.options, names[key - cli::long_only_base], value, why))
+                                           cli::usage_error(program, why);
+                                   });
+    if (first < argc) cli::usage_error(program, std::string("unexpected argument '") + argv[first] + "'");
 
-    std::filesystem::path stations = std::filesystem::canonical(config.options.stations, error);
-    if (error || !std::filesystem::is_directory(stations))
-        return fail("the stations folder " + config.options.stations + " is not a folder");
-    config.stations = stations.string();
+    std::string why;
+    config.bin_dir = cli::own_folder();
+    if (config.bin_dir.empty()) return fail("cannot tell where kavorn-web is");
+    for (const char* companion : {"kavorn", "kavorn-cmd"}) {
+        std::string path = config.bin_dir + "/" + companion;
+        if (access(path.c_str(), X_OK) != 0) return fail(path + " is missing (it is built and installed beside kavorn-web)");
+    }
+    if (!web::load_page(config.bin_dir + "/" + KAVORN_WEB_PAGE_FROM_BIN, KAVORN_WEB_FONT_DIR, why)) return fail(why);
+    if (!cli::enter_stations_folder(config.options.stations, why)) return fail(why);
+    std::error_code error;
+    config.stations = std::filesystem::current_path(error).string();
+    if (error) return fail("the stations folder cannot be told: " + error.message());
 
     if (!config.options.token_file.empty()) {
         if (!read_token(config.options.token_file, config.token, why)) return fail(why);

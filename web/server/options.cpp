@@ -6,15 +6,6 @@
 
 namespace web {
 
-const char usage[] =
-    "usage: kavorn-web [--listen ADDR:PORT] [--stations DIR] [--max-sessions N] [--token-file FILE]\n"
-    "  --listen ADDR:PORT  where to answer (default 127.0.0.1:8437; PORT 0 takes a free one).\n"
-    "                      Off the loopback address every session needs the access token.\n"
-    "  --stations DIR      the folder with the batch files and lists (default: this folder)\n"
-    "  --max-sessions N    browser tabs served at once (default 8)\n"
-    "  --token-file FILE   the access token, read from FILE (default: made at start and\n"
-    "                      printed with the address)\n";
-
 namespace {
 
 constexpr int most_sessions = 1000;
@@ -64,59 +55,31 @@ bool is_loopback_host(std::string_view host) {
     return is_address(std::string(host), loopback) && loopback;
 }
 
-bool parse_options(int argc, char** argv, Options& options, std::string& why) {
-    for (int i = 1; i < argc; i++) {
-        std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            continue;
-        }
-        std::string_view name = arg, value;
-        bool inline_value = false;
-        if (size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            inline_value = true;
-        }
-        if (name != "--listen" && name != "--stations" && name != "--max-sessions" && name != "--token-file") {
-            why = "unknown option " + std::string(arg);
-            return false;
-        }
-        if (!inline_value) {
-            if (i + 1 >= argc) {
-                why = std::string(name) + " needs a value";
-                return false;
-            }
-            value = argv[++i];
-        }
-        if (name == "--listen") {
-            if (!parse_listen(value, options.host, options.port)) {
-                why = "--listen wants ADDR:PORT, such as 127.0.0.1:8437 or [::1]:8437, not " + std::string(value);
-                return false;
-            }
-        } else if (name == "--stations") {
-            if (value.empty()) {
-                why = "--stations needs a folder";
-                return false;
-            }
-            options.stations = value;
-        } else if (name == "--max-sessions") {
-            long number = 0;
-            if (!parse_number(value, number) || number < 1 || number > most_sessions) {
-                why = "--max-sessions wants a number from 1 to " + std::to_string(most_sessions) + ", not " +
-                      std::string(value);
-                return false;
-            }
+bool take_option(Options& options, std::string_view name, const char* value, std::string& why) {
+    std::string_view text = value ? value : "";
+    if (name == "listen") {
+        if (parse_listen(text, options.host, options.port)) return true;
+        why = "--listen wants ADDR:PORT, such as 127.0.0.1:8437 or [::1]:8437, not '" + std::string(text) + "'";
+    } else if (name == "stations") {
+        options.stations = value;
+        if (!text.empty()) return true;
+        why = "--stations needs a folder";
+    } else if (name == "max-sessions") {
+        long number = 0;
+        if (parse_number(text, number) && number >= 1 && number <= most_sessions) {
             options.max_sessions = static_cast<int>(number);
-        } else {
-            if (value.empty()) {
-                why = "--token-file needs a file";
-                return false;
-            }
-            options.token_file = value;
+            return true;
         }
+        why = "--max-sessions wants a number from 1 to " + std::to_string(most_sessions) + ", not '" +
+              std::string(text) + "'";
+    } else if (name == "token-file") {
+        options.token_file = text;
+        if (!text.empty()) return true;
+        why = "--token-file needs a file";
+    } else {
+        why = "no option --" + std::string(name);
     }
-    return true;
+    return false;
 }
 
 }  // namespace web

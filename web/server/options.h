@@ -1,4 +1,5 @@
-// kavorn-web's command line.
+// kavorn-web's options, checked one by one as the command line gives them
+// (cli/ parses the command line itself).
 #pragma once
 
 #include <cstdint>
@@ -8,18 +9,16 @@
 namespace web {
 
 struct Options {
-    std::string host = "127.0.0.1";  // an IP address (no brackets) or "localhost"
+    std::string host = "127.0.0.1";  // an IP address (no brackets)
     uint16_t port = 8437;            // 0: any free port
-    std::string stations = ".";
+    const char* stations = nullptr;  // nullptr: the menu's own choice of folder
     int max_sessions = 8;
     std::string token_file;          // empty: a token is made at start when one is needed
-    bool help = false;
 };
 
-extern const char usage[];
-
-// Fills options from the arguments; false with why on a mistake.
-bool parse_options(int argc, char** argv, Options& options, std::string& why);
+// One option by its long name ("listen", "max-sessions", "token-file"); false
+// with why when its value will not do.
+bool take_option(Options& options, std::string_view name, const char* value, std::string& why);
 
 // "ADDR:PORT", "[V6ADDR]:PORT" or "localhost:PORT".
 bool parse_listen(std::string_view text, std::string& host, uint16_t& port);
