@@ -244,6 +244,7 @@ int run_server(const Config& config) {
     asio::co_spawn(io, stop_on_signal(stop, acceptor, io), asio::detached);
     asio::co_spawn(io, accept_connections(acceptor, config), asio::detached);
     io.run();
+    end_sessions();
     return 0;
 }
 

@@ -34,6 +34,7 @@ int live_sessions();
 boost::asio::awaitable<void> run_session(WebSocket ws, const Config& config, std::string peer);
 void reap_sessions();   // on SIGCHLD
 void hang_up_all();     // the server is stopping
+void end_sessions();    // it has stopped: what is left is killed, while the io_context still lives
 
 // What the server tells on standard error, one line each.
 void log_line(const std::string& text);

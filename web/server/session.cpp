@@ -376,6 +376,16 @@ void reap_sessions() {
     for (const SessionPtr& s : ended) leader_exited(s);
 }
 
+void end_sessions() {
+    for (auto& [pid, s] : sessions) {
+        signal_session(pid, SIGKILL);
+        int ignored;
+        waitpid(pid, &ignored, 0);
+        remove_files(*s);
+    }
+    sessions.clear();
+}
+
 void hang_up_all() {
     std::vector<SessionPtr> all;
     for (auto& [pid, s] : sessions) all.push_back(s);
