@@ -77,7 +77,7 @@ constexpr const char* act_texts[] = {
     "three rows back",
     "to the first rows",
     "to the last rows",
-    "find a text below, any case (Enter alone: again)",
+    "find a text below, any case (Enter: again)",
     "find a text above",
     "the next match, the way the last find went",
     "the next match the other way",

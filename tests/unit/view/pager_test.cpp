@@ -496,6 +496,21 @@ TEST_F(Pager, HelpListsTheKeysAndQGoesBack)
     EXPECT_EQ(sim::row_trimmed(4).substr(0, 6), "ROW 22");
 }
 
+// The list of keys is read on the terminal the menu needs, 80 columns: no
+// row of it may run past them, whatever room a wider terminal gives.
+TEST_F(Pager, EveryRowOfTheHelpFitsEightyColumns)
+{
+    sim::set_terminal_size(25, 132);
+    sim::type("h");
+    std::vector<std::string> help;
+    sim::call_at(sim::seconds(1), [&] { help = sim::screen(); });
+    run_until_idle(fifty_rows());
+    ASSERT_EQ(help.size(), 25u);
+    ASSERT_EQ(help[0], "kavorn-view: the keys");
+    for (size_t r = 0; r + 1 < help.size(); ++r)  // the status line spans the terminal
+        EXPECT_LE(help[r].size(), 80u) << help[r];
+}
+
 TEST_F(Pager, BreakInTheHelpEndsThePager)
 {
     sim::type("h");
