@@ -21,6 +21,13 @@ uint16_t cursor_shape = vt::cursor_shape_default;
 vt::CursorQuestion cursor_question;  // not yet asked where the terminal has the cursor
 int terminal_rows = machine::display_rows, terminal_columns = machine::display_max_columns;
 
+// What a stop blanked of a tool's display, for the paint on continuing.
+struct {
+    bool held = false;
+    int height = 0, width = 0, cursor_row = 0, cursor_column = 0;
+    std::vector<Cell> last_row;
+} before_stop;
+
 // Display memory holds this where the terminal shows what someone else left:
 // nothing this system writes, so the first store of the run-time tells that
 // it has drawn.
@@ -103,6 +110,28 @@ void display_end() {
     std::fill(cells.begin() + last * width, cells.begin() + (last + 1) * width, Cell{' ', 7});
     cursor_row = last;
     cursor_column = 0;
+}
+
+void display_stop() {
+    before_stop.held = mode == machine::display_mode_terminal && !still_untouched();
+    if (!before_stop.held) return;
+    int last = height - 1;
+    before_stop.last_row.assign(cells.begin() + last * width, cells.begin() + (last + 1) * width);
+    before_stop.height = height;
+    before_stop.width = width;
+    before_stop.cursor_row = cursor_row;
+    before_stop.cursor_column = cursor_column;
+    display_end();
+}
+
+void display_resume() {
+    if (!before_stop.held) return;
+    before_stop.held = false;
+    // A size taken meanwhile has blanked the memory for the tool to draw anew.
+    if (mode != machine::display_mode_terminal || height != before_stop.height || width != before_stop.width) return;
+    std::copy(before_stop.last_row.begin(), before_stop.last_row.end(), cells.begin() + (height - 1) * width);
+    cursor_row = before_stop.cursor_row;
+    cursor_column = before_stop.cursor_column;
 }
 
 bool display_ends_mid_line() {

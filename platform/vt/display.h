@@ -42,6 +42,11 @@ void display_given_away();
 // the shell writes next comes under it; a PC mode stays as the program left
 // it.
 void display_end();
+// A stop hands the terminal to the shell as the end does (a tool's last row
+// blank with the cursor there); on continuing, what the row and the cursor
+// held comes back, to be painted again.  A PC mode stays as it is.
+void display_stop();
+void display_resume();
 // After the end's last draw: whether the cursor stands after text of the
 // program's (a PC mode's screen left as it was), where the shell's prompt
 // would land on it.  The terminal then goes on to a fresh line, as DOS did

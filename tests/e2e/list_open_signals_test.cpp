@@ -3,9 +3,11 @@
 // meanwhile: a termination, a stop and fg from a shell with job control,
 // the interpreter killed.  Whatever comes, no process of ours is left
 // behind, stopped or holding the terminal.
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "menu_steps.h"
 
@@ -116,6 +118,37 @@ TEST_F(ListOpen, StopStopsTheViewerTooAndFgBringsItAllBack) {
     ASSERT_TRUE(menu_steps::at_prompt(s));
     ASSERT_TRUE(menu_steps::choose(s, "53"));
     ASSERT_TRUE(s.wait_text("kavorn again: 0", std::chrono::seconds(20)));
+}
+
+// Stopped, the list leaves the terminal to the shell as its end does: the
+// cursor on the last row, so that the shell's words come under the list
+// rather than over its first rows.
+TEST_F(ListOpen, StopLeavesTheShellTheRowsBelowTheList) {
+    e2e::Session s(job_of_a_shell("; read answer; fg"));
+    int pid;
+    ASSERT_TRUE(shell_child(s, pid));
+    Chain chain;
+    ASSERT_TRUE(open_list(s, pid, chain));
+    kill(chain.kavorn, SIGTSTP);
+    ASSERT_TRUE(s.wait_text("kavorn: 148"));
+    ASSERT_TRUE(all_in_state(s, chain, true));
+    std::vector<std::string> rows = s.screen();
+    size_t words = 0;
+    while (rows[words].find("kavorn: 148") == std::string::npos)
+        ++words;
+    EXPECT_EQ(rows[words], "kavorn: 148") << s.screen_dump();
+    for (const char* line : {"CALL       CH  CITY OF LICENSE           ERP kW  HAAT m   LATITUDE   LONGITUDE",
+                             "WTTG       36  WASHINGTON                  1000     227  38-57-22N   77-04-58W"})
+        EXPECT_NE(std::find(rows.begin(), rows.begin() + long(words), line), rows.begin() + long(words))
+            << line << " above the shell's words\n" << s.screen_dump();
+
+    s.press("Enter");  // fg: the list whole again, its status line too
+    ASSERT_TRUE(s.wait_until(
+        [&] { return s.row(1) == "Dist. of Columbia television stations" && s.row_cells(25).find("rows 1-6 of 6") != std::string::npos; },
+        "the list painted again"));
+    s.type("q");
+    ASSERT_TRUE(menu_steps::at_prompt(s));
+    ASSERT_TRUE(menu_steps::choose(s, "53"));
 }
 
 // The interpreter dies while the viewer has the terminal: kavorn takes the

@@ -469,6 +469,7 @@ void install_signal_handlers() {
 void stop_when_asked() {
     if (!signals.stop_asked) return;
     signals.stop_asked = 0;
+    vt::display_stop();
     posix::terminal_hand_over();
     struct sigaction standard {}, ours {};
     standard.sa_handler = SIG_DFL;
@@ -477,6 +478,7 @@ void stop_when_asked() {
     raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
     posix::terminal_take_back(false);
+    vt::display_resume();
     vt::renderer_forget();
 }
 
