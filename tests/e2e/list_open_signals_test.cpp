@@ -151,6 +151,30 @@ TEST_F(ListOpen, StopLeavesTheShellTheRowsBelowTheList) {
     ASSERT_TRUE(menu_steps::choose(s, "53"));
 }
 
+// The terminal resized while the job is stopped: the resize went to the
+// shell, which had the terminal then, so on fg the list takes the size it
+// finds.
+TEST_F(ListOpen, ResizedWhileStoppedTheListTakesTheNewSizeOnFg) {
+    e2e::Session s(job_of_a_shell("; read answer; fg"));
+    int pid;
+    ASSERT_TRUE(shell_child(s, pid));
+    Chain chain;
+    ASSERT_TRUE(open_list(s, pid, chain));
+    kill(chain.kavorn, SIGTSTP);
+    ASSERT_TRUE(s.wait_text("kavorn: 148"));
+    ASSERT_TRUE(all_in_state(s, chain, true));
+    s.resize(12, 60);
+    s.press("Enter");  // fg
+    ASSERT_TRUE(s.wait_until(
+        [&] { return s.row(1) == "Dist. of Columbia television stations" && s.row(12).starts_with(" rows 1-6 of 6"); },
+        "the list on 12 rows of 60"))
+        << s.screen_dump();
+    EXPECT_EQ(s.row(4), "WJLA-TV     7  WASHINGTON                    52   235.6  38-") << s.screen_dump();
+    s.resize(25, 80);
+    s.type("q");
+    ASSERT_TRUE(menu_steps::at_prompt(s));
+}
+
 // The interpreter dies while the viewer has the terminal: kavorn takes the
 // terminal back (rather than being stopped by SIGTTOU for touching it from
 // the background), the orphaned viewer is ended, and the menu goes on.

@@ -252,6 +252,7 @@ bool apply_signals() {
         signals.continued = 0;
         if (signals.raw_mode_on) enter_raw_mode();  // the shell may have reset it
         vt::renderer_forget();
+        signals.resized = 1;  // a resize while stopped went to the shell, not to us
     }
     if (!signals.resized) return false;
     signals.resized = 0;
