@@ -41,7 +41,12 @@ void tell_troubles() {
     for (const Kept& k : kept) {
         if (k.text.empty()) continue;
         // On a line of its own: the cursor may stand after the program's last words.
-        std::string line = "\n" + program_name() + ": " + k.lead + k.text + "\n";
+        std::string line = "\n";
+        line += program_name();
+        line += ": ";
+        line += k.lead;
+        line += k.text;
+        line += "\n";
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
     }

@@ -193,8 +193,11 @@ int main(int argc, char** argv)
             }
         });
     std::string text;
-    for (int i = first; i < argc; ++i)
-        text += (text.empty() ? "" : " ") + std::string(argv[i]);
+    for (int i = first; i < argc; ++i) {
+        if (!text.empty())
+            text += ' ';
+        text += argv[i];
+    }
     bool text_given = first < argc;
     if (!near && !text_given)
         cli::usage_error(program, "give a TEXT to look for, or --near a place");

@@ -85,8 +85,11 @@ std::string csv(const std::vector<Column>& columns, const std::vector<Row>& rows
 {
     std::string text;
     auto line = [&](const Row& cells) {
-        for (size_t i = 0; i < cells.size(); ++i)
-            text += (i ? "," : "") + csv_field(cells[i]);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (i)
+                text += ',';
+            text += csv_field(cells[i]);
+        }
         text += "\n";
     };
     Row names;

@@ -126,7 +126,9 @@ void write_lists(const std::filesystem::path& dir, const Imported& imported)
 
     for (const StateList& state : state_lists()) {
         const std::filesystem::path& target = targets[state.number - 1];
-        temps.push_back(target.parent_path() / ("." + target.filename().string() + "." + run + ".tmp"));
+        std::string temp_name = ".";
+        temp_name += target.filename().string() + "." + run + ".tmp";
+        temps.push_back(target.parent_path() / temp_name);
         std::string text = list_file_text(state, imported.lists[state.number - 1]);
         errno = 0;
         std::ofstream out(temps.back(), std::ios::binary | std::ios::trunc);

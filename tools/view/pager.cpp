@@ -190,8 +190,9 @@ bool fits(const std::string& left, const std::string& right, std::string& line)
 // message matters more than the rest.
 std::string status_text()
 {
-    std::string position = " " + joined({position_text(), percent_text()});
-    std::string named = " " + joined({position_text(), percent_text(), paged->name});
+    std::string position = " ", named = " ";
+    position += joined({position_text(), percent_text()});
+    named += joined({position_text(), percent_text(), paged->name});
     std::string line;
     if (!message.empty()) {
         for (const std::string& left : {named, position})
