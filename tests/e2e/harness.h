@@ -203,6 +203,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// A condition outside the program's screen (processes, files) that comes
+// true within the timeout, whether the program still runs or not.
+testing::AssertionResult wait_for(const std::function<bool()>& done, std::string_view what,
+                                  Timeout timeout = default_timeout);
+
 // The terminal's mode after the program is the mode it found, or which
 // flags differ.
 testing::AssertionResult mode_restored(const Session& s);

@@ -90,8 +90,10 @@ TEST_P(ListOpenEnd, EndsTheListThenKavorn) {
     ASSERT_TRUE(s.exits_with(0));
     EXPECT_FALSE(menu_steps::prompt_shown(s)) << s.screen_dump();
     EXPECT_TRUE(menu_steps::mode_restored(s));
-    EXPECT_TRUE(s.wait_until([&] { return ended(chain.interpreter) && ended(chain.viewer); },
-                             "the interpreter and the viewer to end"));
+    // Kavorn waits for its interpreter; the viewer, which the interpreter
+    // passed the signal on to, may take a moment more.
+    EXPECT_TRUE(e2e::wait_for([&] { return ended(chain.interpreter) && ended(chain.viewer); },
+                              "the interpreter and the viewer to end"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ListOpenEnd, testing::Values(SIGTERM, SIGHUP),

@@ -515,6 +515,16 @@ testing::AssertionResult Session::wait_until(const std::function<bool()>& done, 
     }
 }
 
+testing::AssertionResult wait_for(const std::function<bool()>& done, std::string_view what, Timeout timeout) {
+    Clock::time_point deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() >= deadline)
+            return testing::AssertionFailure() << "gave up after " << timeout.count() << " ms waiting for " << what;
+        poll(nullptr, 0, 5);
+    }
+    return testing::AssertionSuccess();
+}
+
 testing::AssertionResult Session::wait_row(int r, std::string_view text, Timeout timeout) {
     return wait_until([&] { return row(r) == text; },
                       "row " + std::to_string(r) + " to read \"" + std::string(text) + "\"", timeout);
