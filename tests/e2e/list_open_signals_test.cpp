@@ -66,6 +66,17 @@ protected:
             "kavorn under the shell");
     }
 
+    // The shell's job (kavorn) with the list open, then stopped: the shell
+    // has the terminal back, and all three processes are stopped.
+    testing::AssertionResult stop_with_list_open(e2e::Session& s, Chain& chain) {
+        int pid;
+        if (auto child = shell_child(s, pid); !child) return child;
+        if (auto list = open_list(s, pid, chain); !list) return list;
+        kill(chain.kavorn, SIGTSTP);
+        if (auto told = s.wait_text("kavorn: 148"); !told) return told;  // the job stopped: 128 + SIGTSTP
+        return all_in_state(s, chain, true);
+    }
+
     testing::AssertionResult all_in_state(e2e::Session& s, const Chain& c, bool stopped) {
         return s.wait_until(
             [&] {
@@ -103,13 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, ListOpenEnd, testing::Values(SIGTERM, SIGHUP),
 // drawn over; fg brings all of it back, the list painted again.
 TEST_F(ListOpen, StopStopsTheViewerTooAndFgBringsItAllBack) {
     e2e::Session s(job_of_a_shell("; read answer; fg; echo \"kavorn again: $?\""));
-    int pid;
-    ASSERT_TRUE(shell_child(s, pid));
     Chain chain;
-    ASSERT_TRUE(open_list(s, pid, chain));
-    kill(chain.kavorn, SIGTSTP);
-    ASSERT_TRUE(s.wait_text("kavorn: 148"));  // the job stopped: 128 + SIGTSTP
-    ASSERT_TRUE(all_in_state(s, chain, true));
+    ASSERT_TRUE(stop_with_list_open(s, chain));
 
     s.press("Enter");  // the shell's read, then fg
     ASSERT_TRUE(all_in_state(s, chain, false));
@@ -127,13 +133,8 @@ TEST_F(ListOpen, StopStopsTheViewerTooAndFgBringsItAllBack) {
 // rather than over its first rows.
 TEST_F(ListOpen, StopLeavesTheShellTheRowsBelowTheList) {
     e2e::Session s(job_of_a_shell("; read answer; fg"));
-    int pid;
-    ASSERT_TRUE(shell_child(s, pid));
     Chain chain;
-    ASSERT_TRUE(open_list(s, pid, chain));
-    kill(chain.kavorn, SIGTSTP);
-    ASSERT_TRUE(s.wait_text("kavorn: 148"));
-    ASSERT_TRUE(all_in_state(s, chain, true));
+    ASSERT_TRUE(stop_with_list_open(s, chain));
     std::vector<std::string> rows = s.screen();
     size_t words = 0;
     while (rows[words].find("kavorn: 148") == std::string::npos)
@@ -158,13 +159,8 @@ TEST_F(ListOpen, StopLeavesTheShellTheRowsBelowTheList) {
 // finds.
 TEST_F(ListOpen, ResizedWhileStoppedTheListTakesTheNewSizeOnFg) {
     e2e::Session s(job_of_a_shell("; read answer; fg"));
-    int pid;
-    ASSERT_TRUE(shell_child(s, pid));
     Chain chain;
-    ASSERT_TRUE(open_list(s, pid, chain));
-    kill(chain.kavorn, SIGTSTP);
-    ASSERT_TRUE(s.wait_text("kavorn: 148"));
-    ASSERT_TRUE(all_in_state(s, chain, true));
+    ASSERT_TRUE(stop_with_list_open(s, chain));
     s.resize(12, 60);
     s.press("Enter");  // fg
     ASSERT_TRUE(s.wait_until(
