@@ -1,71 +1,113 @@
 #include "cli/installed.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <climits>
+#include <unistd.h>
 #endif
 
 namespace cli {
-
-namespace fs = std::filesystem;
 
 namespace {
 
 #ifdef _WIN32
 constexpr char path_separator = ';';
 void set_variable(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+constexpr char folder_separator = '\\';
 #else
 constexpr char path_separator = ':';
 void set_variable(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+bool is_separator(char c) { return c == '/'; }
+constexpr char folder_separator = '/';
 #endif
 
-bool on_path(std::string_view path, std::string_view folder) {
-    while (true) {
-        size_t end = path.find(path_separator);
-        if (path.substr(0, end) == folder) return true;
-        if (end == std::string_view::npos) return false;
-        path.remove_prefix(end + 1);
-    }
-}
+// Looked up once: every program asks at start, some of them twice.  Plain
+// system calls, as this runs before every menu's first screen.
+struct Install {
+    bool looked = false;
+    std::string bin;      // the program's own folder
+    std::string shipped;  // its shipped lists, when installed
+} install;
 
-}  // namespace
-
-std::string own_folder() {
+std::string read_own_folder() {
 #ifdef _WIN32
     wchar_t name[32768];
     DWORD length = GetModuleFileNameW(nullptr, name, DWORD(std::size(name)));
     if (length == 0 || length == std::size(name)) return {};
-    return fs::path(std::wstring(name, length)).parent_path().string();
+    int bytes = WideCharToMultiByte(CP_ACP, 0, name, int(length), nullptr, 0, nullptr, nullptr);
+    std::string file(size_t(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, name, int(length), file.data(), bytes, nullptr, nullptr);
 #else
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec || !self.is_absolute() ? std::string() : self.parent_path().string();
+    char name[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", name, sizeof name);
+    if (length <= 0 || size_t(length) == sizeof name || name[0] != '/') return {};
+    std::string file(name, size_t(length));
 #endif
+    size_t slash = file.size();
+    while (slash > 0 && !is_separator(file[slash - 1])) --slash;
+    if (slash == 0) return {};
+    file.resize(slash > 1 ? slash - 1 : slash);  // "/kavorn" lies in "/"
+    return file;
 }
 
-std::string shipped_stations() {
-    std::string bin = own_folder();
-    if (bin.empty()) return {};
-    // The install's data folder relative to its programs' folder, as CMake
-    // lays them out.
-    fs::path shipped = fs::path(bin) / KAVORN_STATIONS_FROM_BIN;
-    std::error_code ec;
-    if (!fs::is_directory(shipped, ec)) return {};
-    return shipped.lexically_normal().string();
+// `relative` (such as "../share/kavorn/stations") taken from `folder`, with
+// its ".." steps taken off `folder`'s end: the program's folder has no
+// links in it, as the system tells it.
+std::string joined(std::string folder, std::string_view relative) {
+    while (!relative.empty()) {
+        size_t end = relative.find('/');
+        std::string_view step = relative.substr(0, end);
+        if (step == "..") {
+            size_t slash = folder.size();
+            while (slash > 0 && !is_separator(folder[slash - 1])) --slash;
+            folder.resize(slash > 1 ? slash - 1 : slash);
+        } else if (!step.empty() && step != ".") {
+            if (folder.empty() || !is_separator(folder.back())) folder += folder_separator;
+            folder += step;
+        }
+        relative.remove_prefix(end == std::string_view::npos ? relative.size() : end + 1);
+    }
+    return folder;
 }
+
+const Install& looked_up() {
+    if (!install.looked) {
+        install.looked = true;
+        install.bin = read_own_folder();
+        if (!install.bin.empty()) {
+            std::string shipped = joined(install.bin, KAVORN_STATIONS_FROM_BIN);
+            struct stat s;
+            if (stat(shipped.c_str(), &s) == 0 && S_ISDIR(s.st_mode)) install.shipped = shipped;
+        }
+    }
+    return install;
+}
+
+bool first_on_path(std::string_view path, std::string_view folder) {
+    return path.substr(0, path.find(path_separator)) == folder;
+}
+
+}  // namespace
+
+const std::string& own_folder() { return looked_up().bin; }
+
+const std::string& shipped_stations() { return looked_up().shipped; }
 
 void use_installed_companions() {
     if (shipped_stations().empty()) return;
-    std::string bin = own_folder();
-    if (!std::getenv("COMSPEC")) set_variable("COMSPEC", (fs::path(bin) / "kavorn-cmd").string());
+    const std::string& bin = own_folder();
+    if (!std::getenv("COMSPEC")) set_variable("COMSPEC", bin + folder_separator + "kavorn-cmd");
     const char* path = std::getenv("PATH");
     if (!path || !*path)
         set_variable("PATH", bin);
-    else if (!on_path(path, bin))
+    else if (!first_on_path(path, bin))
         set_variable("PATH", bin + path_separator + path);
 }
 

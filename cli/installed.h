@@ -10,15 +10,16 @@ namespace cli {
 
 // The folder of the running program's file, found from the system (not
 // from argv[0] or the current folder); empty when it cannot be told.
-std::string own_folder();
+const std::string& own_folder();
 
 // The shipped lists' folder; empty when the program is not installed.
-std::string shipped_stations();
+const std::string& shipped_stations();
 
 // Installed: the companions beside this program come first for the
 // programs it starts.  COMSPEC names the kavorn-cmd beside it when COMSPEC
-// is not set, and this folder goes to the front of PATH unless PATH holds
-// it already.  Nothing changes for a program that is not installed.
+// is not set, and this folder goes to the front of PATH, even when PATH
+// holds it further on (another install's kavorn-view must not answer the
+// batch files).  Nothing changes for a program that is not installed.
 void use_installed_companions();
 
 }  // namespace cli

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "cli/installed.h"
 #include "cli/options.h"
-#include "cli/stations_folder.h"
 #include "tools/find/place.h"
 #include "tools/find/results.h"
 #include "tools/find/search.h"
@@ -41,10 +38,10 @@ const char help_text[] =
     "      --near CALL     the site of the station with that call sign\n"
     "      --within KM     only the stations at most KM km from the place\n"
     "      --limit N       at most N stations (default: 10, or all with --within)\n"
-    "      --stations DIR  the folder of the lists (default: stations/ in the\n"
-    "                      current folder, else the current folder itself when it\n"
-    "                      holds any of the lists, else the menu's lists when\n"
-    "                      installed)\n"
+    "      --stations DIR  the folder of the lists (default: KAVORN_STATIONS, else\n"
+    "                      stations/ in the current folder, else the current\n"
+    "                      folder itself when it holds any of the lists, else\n"
+    "                      the menu's lists when installed)\n"
     "      --csv           comma-separated values with a header row, for scripts\n"
     "  -h, --help          show this help and exit\n"
     "      --version       show the version and exit\n"
@@ -115,18 +112,6 @@ bool near_place(const std::string& near, const std::vector<find::ListedStation>&
     }
     place = found[0]->site;
     return true;
-}
-
-// Installed, with no lists where it was started: the lists the menu runs
-// in, the user's copy or, before the menu has made one, the shipped ones.
-std::string installed_lists()
-{
-    std::string shipped = cli::shipped_stations();
-    if (shipped.empty())
-        return {};
-    std::string mine = cli::user_stations();
-    std::error_code ec;
-    return !mine.empty() && std::filesystem::is_directory(mine, ec) ? mine : shipped;
 }
 
 }  // namespace
@@ -206,8 +191,6 @@ int main(int argc, char** argv)
 
     std::string error;
     std::string folder = find::lists_folder(folder_given, error);
-    if (folder.empty() && folder_given.empty())
-        folder = installed_lists();
     if (folder.empty())
         return say(error, 2);
     std::vector<find::ListedStation> stations;

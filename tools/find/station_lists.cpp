@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "cli/stations_folder.h"
 #include "tools/import/import_lists.h"
 #include "tools/import/list_writer.h"
 #include "tools/import/state_table.h"
@@ -23,16 +24,18 @@ static bool holds_a_list(const fs::path& folder)
 std::string lists_folder(const std::string& given, std::string& error)
 {
     std::error_code ec;
-    if (!given.empty()) {
-        if (fs::is_directory(given, ec))
-            return given;
-        error = "no such folder: " + given;
+    if (const char* chosen = cli::chosen_stations(given.empty() ? nullptr : given.c_str())) {
+        if (fs::is_directory(chosen, ec))
+            return chosen;
+        error = "no such folder: " + std::string(chosen);
         return {};
     }
     if (fs::is_directory("stations", ec))
         return "stations";
     if (holds_a_list("."))
         return ".";
+    if (std::string installed = cli::installed_menu_stations(); !installed.empty())
+        return installed;
     error = "no station lists here: the current folder has no stations/ folder and none of "
             "the list files; give the folder with --stations DIR";
     return {};

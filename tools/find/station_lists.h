@@ -22,9 +22,11 @@ struct ListedStation {
 // The list file of menu entry `menu_number` in `folder`, as messages name it.
 std::string list_path(const std::string& folder, int menu_number);
 
-// The folder to read: `given` when not empty, else stations/ under the
-// current folder, else the current folder if it holds any of the lists.
-// Empty, with the reason, when there is none.
+// The folder to read: the one chosen (`given`, the --stations option, when
+// not empty, else KAVORN_STATIONS), else stations/ under the current
+// folder, else the current folder if it holds any of the lists, else for
+// an installed kavorn-find the lists the menu runs in.  Empty, with the
+// reason, when there is none.
 std::string lists_folder(const std::string& given, std::string& error);
 
 // Every station of the 51 lists in `folder`, in menu order and, within a

@@ -3,10 +3,16 @@
 // installed menu for that.
 #include "cli/stations_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -58,6 +64,47 @@ TEST_F(StationsFolder, AFolderThatCannotBeEnteredIsToldByName) {
     EXPECT_EQ(why, "cannot enter the stations folder '" + gone + "': No such file or directory");
     EXPECT_FALSE(cli::enter_stations_folder("", why));
     EXPECT_EQ(why, "cannot enter the stations folder '': No such file or directory");
+}
+
+TEST_F(StationsFolder, TheOptionThenTheSettingAreTheFolderChosen) {
+    EXPECT_EQ(cli::chosen_stations(nullptr), nullptr);
+    setenv("KAVORN_STATIONS", "", 1);
+    EXPECT_EQ(cli::chosen_stations(nullptr), nullptr);
+    setenv("KAVORN_STATIONS", "/set", 1);
+    EXPECT_STREQ(cli::chosen_stations(nullptr), "/set");
+    EXPECT_STREQ(cli::chosen_stations("/given"), "/given");
+    EXPECT_STREQ(cli::chosen_stations(""), "");  // given empty: told as a folder that cannot be entered
+}
+
+// A copy left by a killed start goes; one another start is making (locked,
+// or changed a moment ago) and anything else stays.
+TEST_F(StationsFolder, StaleHalfCopiesAreRemoved) {
+    std::time_t now = std::time(nullptr);
+    auto folder = [&](const char* name, std::time_t changed) {
+        fs::path p = work / name;
+        fs::create_directories(p);
+        std::ofstream(p / "ala-tv.txt") << "half";
+        timespec times[2] = {{changed, 0}, {changed, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+        return p;
+    };
+    std::time_t old = now - cli::stale_copy_seconds - 1;
+    fs::path killed = folder(".stations-1", old);
+    fs::path recent = folder(".stations-2", now - cli::stale_copy_seconds + 10);
+    fs::path locked = folder(".stations-3", old);
+    fs::path other = folder("stations-4", old);
+    fs::create_directory_symlink(other, work / ".stations-5");
+    int fd = open(locked.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+
+    cli::remove_stale_copies(work.string(), now);
+    close(fd);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(recent / "ala-tv.txt"));
+    EXPECT_TRUE(fs::exists(locked / "ala-tv.txt"));
+    EXPECT_TRUE(fs::exists(other / "ala-tv.txt"));
+    EXPECT_TRUE(fs::is_symlink(work / ".stations-5"));
 }
 
 TEST_F(StationsFolder, TheUsersCopyFollowsTheDataHome) {

@@ -277,10 +277,11 @@ TEST_F(FindProgram, LineThatIsNotAStationIsNamedWithItsLine)
                      "longitude)\n");
 }
 
-// stations/ under the current folder, else the current folder itself, else
-// the folder given.
+// The folder given, else KAVORN_STATIONS, else stations/ under the current
+// folder, else the current folder itself.
 TEST_F(FindProgram, WhereTheListsAreRead)
 {
+    unsetenv("KAVORN_STATIONS");
     Result in_lists = run_in(lists, work, KAVORN_FIND, {"wspr"});
     EXPECT_EQ(in_lists.code, 0) << in_lists.err;
     fs::create_directories(work / "empty");
@@ -291,6 +292,18 @@ TEST_F(FindProgram, WhereTheListsAreRead)
     Result given = run_in(work / "empty", work, KAVORN_FIND, {"--stations", lists.string(), "wspr"});
     EXPECT_EQ(given.code, 0) << given.err;
     EXPECT_EQ(given.out, in_lists.out);
+
+    setenv("KAVORN_STATIONS", lists.c_str(), 1);
+    Result set = run_in(work / "empty", work, KAVORN_FIND, {"wspr"});
+    EXPECT_EQ(set.code, 0) << set.err;
+    EXPECT_EQ(set.out, in_lists.out);
+    setenv("KAVORN_STATIONS", (work / "nowhere").c_str(), 1);
+    Result option_first = run_in(work / "empty", work, KAVORN_FIND, {"--stations", lists.string(), "wspr"});
+    EXPECT_EQ(option_first.code, 0) << option_first.err;
+    Result set_wrong = run_in(work, work, KAVORN_FIND, {"wspr"});  // before stations/ here
+    EXPECT_EQ(set_wrong.code, 2);
+    EXPECT_EQ(set_wrong.err, "kavorn-find: no such folder: " + (work / "nowhere").string() + "\n");
+    unsetenv("KAVORN_STATIONS");
 }
 
 TEST_F(FindProgram, HelpAndVersion)
