@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "platform/machine.h"
-#include "platform/posix/printer/printer.h"
+#include "platform/posix/process/child_signals.h"
 
 namespace web {
 

@@ -17,7 +17,7 @@
 #include "platform/dos_errors.h"
 #include "platform/posix/dos/dos.h"
 #include "platform/posix/posix.h"
-#include "platform/posix/printer/printer.h"
+#include "platform/posix/process/child_signals.h"
 
 namespace {
 

@@ -55,6 +55,7 @@
 #include "platform/machine.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/process/broken_pipe.h"
+#include "platform/posix/process/child_signals.h"
 #include "platform/host/trouble.h"
 #include "platform/posix/time/milliseconds.h"
 #include "platform/print_job.h"
@@ -415,17 +416,6 @@ uint8_t printer_status_from_errno(int error) {
     default:
         return machine::printer_io_error;
     }
-}
-
-void child_signals_to_defaults() {
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &standard, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 int printer_job_fd() {

@@ -1,6 +1,5 @@
-// The printer ports' own rules, and the one piece of process start-up that
-// dos.cpp shares with them.  Nothing outside platform/posix and its tests
-// includes this, but kavorn-web, for the programs it starts.
+// The printer ports' own rules.  Nothing outside platform/posix and its
+// tests includes this.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +13,5 @@ uint8_t printer_status_from_lp(int lp_status);
 
 // The status for a failed write: no room is out of paper, the rest an I/O error.
 uint8_t printer_status_from_errno(int error);
-
-// Between fork and exec: every signal to its default action, none blocked.
-// Async-signal-safe.
-void child_signals_to_defaults();
 
 }  // namespace posix
