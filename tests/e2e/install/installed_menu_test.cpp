@@ -2,7 +2,11 @@
 // folder, with a home of their own, PATH without the build's programs and
 // no COMSPEC.  The menu makes the user's copy of the lists on its first
 // start and keeps it as the user left it afterwards.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -175,6 +179,102 @@ TEST_F(InstalledMenu, FinderReadsTheUsersCopy) {
     e2e::Session s(launch);
     ASSERT_TRUE(s.exits_with(0)) << s.screen_dump();
     EXPECT_TRUE(s.wait_text("BIRMINGTON")) << s.screen_dump();
+}
+
+// The menu's COMSPEC is the user's when set: the installed kavorn-cmd only
+// stands in for a missing one.
+TEST_F(InstalledMenu, KeepsTheUsersComspec) {
+    e2e::Launch launch = menu();
+    std::string log = home.file("comspec.log");
+    e2e::set_variable(launch.environment, "COMSPEC", e2e::helper_path("fake_comspec"));
+    e2e::set_variable(launch.environment, "FAKE_COMSPEC_LOG", log);
+    e2e::Session s(launch);
+    ASSERT_TRUE(menu_steps::reach_menu(s));
+    ASSERT_TRUE(menu_steps::choose(s, "1"));
+    ASSERT_TRUE(menu_steps::at_prompt(s));
+    std::vector<e2e::ComspecRun> runs = e2e::read_comspec_log(log);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].argv, (std::vector<std::string>{e2e::helper_path("fake_comspec"), "/C", "ala-tv.bat"}));
+    ASSERT_TRUE(farewell(s));
+}
+
+// The install's own folder goes first on PATH even when PATH holds it
+// behind another kavorn-view (a package in /usr/bin, a hand build in
+// /usr/local/bin ahead of it).
+TEST_F(InstalledMenu, ItsOwnViewerComesBeforeAnotherOnPath) {
+    e2e::TempDir decoy;
+    e2e::write_file(decoy.file("kavorn-view"), "#!/bin/sh\necho 'the other install'\\''s viewer'\n");
+    fs::permissions(decoy.file("kavorn-view"), fs::perms::owner_all);
+    e2e::Launch launch = menu();
+    e2e::set_variable(launch.environment, "PATH", decoy.path() + ":" + bin.string() + ":/usr/bin:/bin");
+    e2e::Session s(launch);
+    ASSERT_TRUE(menu_steps::reach_menu(s));
+    EXPECT_TRUE(list_shown(s, "1", "Alabama television stations")) << s.screen_dump();
+    ASSERT_TRUE(farewell(s));
+}
+
+// Without HOME, the user's copy is made in the home the password database
+// gives.
+TEST_F(InstalledMenu, WithoutHomeTheCopyGoesInThePasswordEntrysHome) {
+    e2e::Launch launch = menu();
+    e2e::unset_variable(launch.environment, "HOME");
+    e2e::unset_variable(launch.environment, "XDG_DATA_HOME");
+    e2e::set_variable(launch.environment, "LD_PRELOAD", PASSWD_HOME_LIBRARY);
+    e2e::set_variable(launch.environment, "PASSWD_HOME", home.path());
+    e2e::Session s(launch);
+    ASSERT_TRUE(menu_steps::reach_menu(s));
+    EXPECT_TRUE(list_shown(s, "1", "Alabama television stations"));
+    ASSERT_TRUE(farewell(s));
+    EXPECT_EQ(names_in(copy()), names_in(shipped));
+}
+
+// Two first starts at the same moment: one whole copy, nothing half made
+// beside it.
+TEST_F(InstalledMenu, TwoFirstStartsAtOnceMakeOneWholeCopy) {
+    e2e::Session one(menu());
+    e2e::Session two(menu());
+    ASSERT_TRUE(menu_steps::reach_menu(one));
+    ASSERT_TRUE(menu_steps::reach_menu(two));
+    EXPECT_TRUE(list_shown(one, "1", "Alabama television stations"));
+    EXPECT_TRUE(list_shown(two, "2", "Alaska television stations"));
+    ASSERT_TRUE(farewell(one));
+    ASSERT_TRUE(farewell(two));
+    EXPECT_EQ(names_in(copy()), names_in(shipped));
+    EXPECT_EQ(names_in(copy().parent_path()), std::set<std::string>{"stations"});
+}
+
+// A copy that fails part way (a list of the install that cannot be read)
+// leaves no user's copy, whole or half, and the menu says why.
+TEST_F(InstalledMenu, AFirstCopyCutShortLeavesNoCopy) {
+    e2e::TempDir partial;
+    fs::copy(prefix, partial.path(), fs::copy_options::recursive);
+    fs::path broken = fs::path(partial.path()) / KAVORN_INSTALL_DATADIR / "kavorn" / "stations" / "wyom-tv.txt";
+    fs::remove(broken);
+    fs::create_symlink("gone", broken);
+
+    e2e::Launch launch = menu();
+    launch.argv[0] = (fs::path(partial.path()) / KAVORN_INSTALL_BINDIR / "kavorn").string();
+    e2e::Session s(launch);
+    ASSERT_TRUE(s.exits_with(1));
+    EXPECT_TRUE(s.wait_text("kavorn: cannot copy ")) << s.screen_dump();
+    EXPECT_FALSE(fs::exists(copy()));
+    EXPECT_EQ(names_in(copy().parent_path()), std::set<std::string>{});
+}
+
+// A half copy left by a first start that was killed is removed by the next
+// start once nothing has changed it for a while.
+TEST_F(InstalledMenu, AHalfCopyLeftByAKilledStartIsRemoved) {
+    fs::path half = copy().parent_path() / ".stations-12345";
+    fs::create_directories(half);
+    e2e::write_file((half / "ala-tv.txt").string(), "Alabama tele");
+    std::time_t old = std::time(nullptr) - 3600;
+    timespec times[2] = {{old, 0}, {old, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, half.c_str(), times, 0), 0);
+
+    e2e::Session s(menu());
+    ASSERT_TRUE(menu_steps::reach_menu(s));
+    ASSERT_TRUE(farewell(s));
+    EXPECT_EQ(names_in(copy().parent_path()), std::set<std::string>{"stations"});
 }
 
 }  // namespace

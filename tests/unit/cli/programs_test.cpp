@@ -57,6 +57,15 @@ TEST_P(Programs, VersionIsTheNameAndTheProjectsVersion) {
     EXPECT_EQ(r.err, "");
 }
 
+// An answer that cannot be written is a failure, not a success.
+TEST_P(Programs, AnAnswerToAFullOutputExitsOne) {
+    for (const char* option : {"--help", "--version"}) {
+        std::string command = "'" + program_path(GetParam()) + "' " + option + " >/dev/full 2>/dev/null";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << ": status " << status;
+    }
+}
+
 TEST_P(Programs, AWrongOptionIsToldOnStandardErrorWithCodeTwo) {
     const std::vector<std::string> cases[] = {{"--no-such-option"}, {"-%"}, {"--version=2"}};
     const std::string told[] = {"unknown option '--no-such-option'", "unknown option '-%'",
