@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/error_numbers.h"
 #include "console/program_settings.h"
 #include "console/screen_model.h"
 #include "console/tone_queue.h"
@@ -53,7 +54,7 @@ size_t build_command_tail(std::string_view text, uint8_t* tail) {
 void run_command(std::string_view text, CallSite site) {
     enter_service(site);
     const char* path = find_comspec(machine::dos_environment());
-    if (path == nullptr) raise_error(5);
+    if (path == nullptr) raise_error(run_error::illegal_function_call);
     build_command_tail(text, command_tail);
 
     tones_shutdown();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "console/error_numbers.h"
 #include "console/program_settings.h"
 #include "console/screen_model.h"
 #include "console/tone_queue.h"
@@ -41,15 +42,15 @@ void record_numeric_faults(NumericStep step) {
     uint16_t faults = machine::fpu_take_faults();
     if (faults & machine::fpu_invalid) {
         switch (step) {
-        case NumericStep::integer_store: record_numeric_error(6); break;
-        case NumericStep::division: record_numeric_error(11); break;
+        case NumericStep::integer_store: record_numeric_error(run_error::overflow); break;
+        case NumericStep::division: record_numeric_error(run_error::division_by_zero); break;
         case NumericStep::load_store:
-        case NumericStep::arithmetic: record_numeric_error(5); break;
+        case NumericStep::arithmetic: record_numeric_error(run_error::illegal_function_call); break;
         }
     } else if (faults & machine::fpu_zero_divide) {
-        record_numeric_error(11);
+        record_numeric_error(run_error::division_by_zero);
     } else if (faults & machine::fpu_overflow) {
-        record_numeric_error(6);
+        record_numeric_error(run_error::overflow);
     }
 }
 
@@ -71,7 +72,7 @@ void raise_error(uint16_t error_number) {
     pending_numeric_error = 0;
     int32_t program_counter = static_cast<int32_t>(current_call_site);
     wait_tones_done();
-    screen_set_attribute(7);
+    screen_set_attribute(machine::attr_normal);
     write_screen_text("\r");
     write_screen_text("Error");
     write_screen_text(number_text(reported));
@@ -99,30 +100,30 @@ uint16_t dos_error_map(uint16_t dos_error) {
     switch (dos_error) {
     case dos::file_not_found:
     case dos::invalid_drive:
-    case dos::no_more_files: return 53;
-    case dos::path_not_found: return 76;
-    case dos::too_many_open_files: return 67;
+    case dos::no_more_files: return run_error::file_not_found;
+    case dos::path_not_found: return run_error::path_not_found;
+    case dos::too_many_open_files: return run_error::too_many_files;
     case dos::access_denied:
-    case dos::remove_current_directory: return 75;
-    case dos::insufficient_memory: return 7;
-    case dos::not_same_device: return 74;
-    default: return 51;
+    case dos::remove_current_directory: return run_error::path_file_access_error;
+    case dos::insufficient_memory: return run_error::out_of_memory;
+    case dos::not_same_device: return run_error::rename_across_disks;
+    default: return run_error::internal_error;
     }
 }
 
 uint16_t device_error_map(uint16_t device_error) {
     switch (device_error & 0x0F) {  // the high bits are not the code's
-    case dos::device_write_protected: return 70;
+    case dos::device_write_protected: return run_error::permission_denied;
     case dos::device_unknown_unit:
-    case dos::device_general_failure: return 57;
-    case dos::device_not_ready: return 71;
+    case dos::device_general_failure: return run_error::device_io_error;
+    case dos::device_not_ready: return run_error::disk_not_ready;
     case dos::device_crc_error:
     case dos::device_seek_error:
     case dos::device_unknown_media:
     case dos::device_sector_not_found:
     case dos::device_write_fault:
-    case dos::device_read_fault: return 72;
-    case dos::device_out_of_paper: return 27;
-    default: return 51;
+    case dos::device_read_fault: return run_error::disk_media_error;
+    case dos::device_out_of_paper: return run_error::out_of_paper;
+    default: return run_error::internal_error;
     }
 }

@@ -1,5 +1,6 @@
 #include "console/screen.h"
 
+#include "console/error_numbers.h"
 #include "platform/machine.h"
 
 namespace {
@@ -10,9 +11,9 @@ uint16_t printer_columns[3];
 
 void test_printer_status(uint8_t status) {
     switch (machine::printer_failure(status)) {
-    case machine::printer_out_of_paper: raise_error(27);
-    case machine::printer_io_error: raise_error(57);
-    case machine::printer_timeout: raise_error(24);
+    case machine::printer_out_of_paper: raise_error(run_error::out_of_paper);
+    case machine::printer_io_error: raise_error(run_error::device_io_error);
+    case machine::printer_timeout: raise_error(run_error::device_timeout);
     }
 }
 
@@ -35,8 +36,8 @@ void clear_screen() { screen_clear(); }
 
 void move_cursor(int16_t row, int16_t column, CallSite site) {
     enter_service(site);
-    if (row != keep_current && (row < 1 || row > machine::display_rows)) raise_error(5);
-    if (column != keep_current && (column < 1 || column > screen_columns())) raise_error(5);
+    if (row != keep_current && (row < 1 || row > machine::display_rows)) raise_error(run_error::illegal_function_call);
+    if (column != keep_current && (column < 1 || column > screen_columns())) raise_error(run_error::illegal_function_call);
     screen_set_cursor(row, column);
 }
 

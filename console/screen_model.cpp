@@ -150,7 +150,7 @@ void screen_set_cursor(int row, int column) {
 }
 
 void screen_startup() {
-    attribute = 7;
+    attribute = machine::attr_normal;
     startup_mode = machine::display_mode();
     width = machine::display_columns(startup_mode);
     cells = machine::display_cells();

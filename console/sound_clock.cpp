@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "console/error_numbers.h"
 #include "console/tone_queue.h"
 #include "platform/machine.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 constexpr extended max_duration = 67108864;  // 2^26 clock ticks
 constexpr extended max_pause_seconds = 86400;
+constexpr int16_t min_frequency = 37;  // the lowest the timer's 16-bit divisor reaches
 constexpr extended clock_ticks_per_second = 18.20648193359375L;  // 1193180 / 65536
 
 uint32_t pause_count;
@@ -17,18 +19,18 @@ uint32_t pause_count;
 
 void play_tone(int16_t frequency, extended duration, CallSite site) {
     enter_service(site);
-    if (duration < 0 || duration > max_duration) raise_error(5);
+    if (duration < 0 || duration > max_duration) raise_error(run_error::illegal_function_call);
     if (duration == 0) {
         tones_halt();
         return;
     }
-    if (frequency < 37) raise_error(5);
+    if (frequency < min_frequency) raise_error(run_error::illegal_function_call);
     uint16_t divisor = static_cast<uint16_t>(machine::timer_hz / static_cast<uint32_t>(frequency));
     // Rounded to nearest, ties to even; a length past the 32-bit range is an
     // overflow that the next numeric check reports.
     extended ticks = std::nearbyint(duration * 32);
     if (ticks > INT32_MAX) {
-        record_numeric_error(6);
+        record_numeric_error(run_error::overflow);
         return;
     }
     queue_tone(divisor, static_cast<int32_t>(ticks));
@@ -36,7 +38,7 @@ void play_tone(int16_t frequency, extended duration, CallSite site) {
 
 void pause_begin(extended seconds, CallSite site) {
     enter_service(site);
-    if (seconds < 0 || seconds > max_pause_seconds) raise_error(5);
+    if (seconds < 0 || seconds > max_pause_seconds) raise_error(run_error::illegal_function_call);
     pause_count = static_cast<uint32_t>(std::nearbyint(seconds * clock_ticks_per_second));
 }
 

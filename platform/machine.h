@@ -21,6 +21,11 @@ struct Cell {
     uint8_t attr;  // bits 0-3 foreground, 4-6 background, 7 blink
 };
 
+// Light grey on black, what a cleared page holds and the error report is
+// written in; and black on light grey, its inverse.
+constexpr uint8_t attr_normal = 0x07;
+constexpr uint8_t attr_inverse = 0x70;
+
 constexpr int display_rows = 25;
 constexpr int display_max_columns = 80;
 

@@ -78,7 +78,7 @@ int height() {
 
 void blank_display() {
     constexpr size_t pc_cells = machine::display_rows * machine::display_max_columns;
-    m.cells.assign(std::max(size_t(height()) * size_t(width()), pc_cells), machine::Cell{' ', 7});
+    m.cells.assign(std::max(size_t(height()) * size_t(width()), pc_cells), machine::Cell{' ', machine::attr_normal});
 }
 
 uint8_t default_scan(uint8_t code) {
@@ -370,7 +370,7 @@ bool cursor_shown() { return (m.shape & machine::cursor_hidden) == 0; }
 
 void set_cells(int row, std::string_view text) {
     for (size_t i = 0; i < text.size() && static_cast<int>(i) < width(); ++i)
-        m.cells[(row - 1) * width() + i] = {static_cast<uint8_t>(text[i]), 7};
+        m.cells[(row - 1) * width() + i] = {static_cast<uint8_t>(text[i]), machine::attr_normal};
 }
 
 int mode_sets() { return m.mode_sets; }

@@ -56,7 +56,7 @@ void size_memory(Cell fill) {
 }
 
 void clear() {
-    size_memory({' ', 7});
+    size_memory({' ', machine::attr_normal});
     cursor_row = cursor_column = 0;
 }
 
@@ -107,7 +107,7 @@ void display_given_away() {
 void display_end() {
     if (mode != machine::display_mode_terminal || still_untouched()) return;
     int last = height - 1;
-    std::fill(cells.begin() + last * width, cells.begin() + (last + 1) * width, Cell{' ', 7});
+    std::fill(cells.begin() + last * width, cells.begin() + (last + 1) * width, Cell{' ', machine::attr_normal});
     cursor_row = last;
     cursor_column = 0;
 }

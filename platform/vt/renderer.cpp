@@ -47,8 +47,7 @@ int background(int attr) { return attr >> 4 & 7; }
 // Light grey on black is the terminal's own colours, and black on light grey
 // its own colours reversed: the PC's inverse reads on a dark theme and a
 // light one alike.
-constexpr int inverse = 0x70;
-bool is_inverse(int attr) { return (attr & 0x7F) == inverse; }
+bool is_inverse(int attr) { return (attr & 0x7F) == machine::attr_inverse; }
 
 // What shows in a blank cell: its background, or for the inverse the
 // terminal's own foreground (8).
@@ -58,7 +57,7 @@ int blank_look(int attr) { return is_inverse(attr) ? 8 : background(attr); }
 Cell appearance(Cell c) {
     if (c.ch != 0 && c.ch != ' ') return c;
     int look = blank_look(c.attr);
-    return {' ', uint8_t(look == 8 ? inverse : look << 4 | 7)};
+    return {' ', uint8_t(look == 8 ? machine::attr_inverse : look << 4 | machine::attr_normal)};
 }
 
 // A pen paints a blank as it looks; a blinking inverse pen might blink it.
@@ -236,7 +235,7 @@ void put(Shown& s, int row, int column, Cell cell, std::string& out) {
     s.column = column + 1 < terminal_columns ? column + 1 : -1;
 }
 
-constexpr Cell erased = {' ', 7};
+constexpr Cell erased = {' ', machine::attr_normal};
 
 void erase_to_end_of_line(Shown& s, int row, int column, std::string& out) {
     go_to(s, row, column, out);
@@ -435,8 +434,8 @@ std::string renderer_draw(const Picture& p) {
 }
 
 std::string renderer_release() {
-    std::string bytes = sgr(shown.pen, 7);
-    shown.pen = 7;
+    std::string bytes = sgr(shown.pen, machine::attr_normal);
+    shown.pen = machine::attr_normal;
     return bytes;
 }
 

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/machine.h"
+
 namespace view {
 
-constexpr uint8_t text_attr = 0x07;     // the menu's light grey on black
-constexpr uint8_t inverse_attr = 0x70;  // the terminal's own colours reversed
+constexpr uint8_t text_attr = machine::attr_normal;  // the menu's light grey on black
+constexpr uint8_t inverse_attr = machine::attr_inverse;  // the terminal's own colours reversed
 
 // The display of the terminal's size, blank, the cursor hidden.
 void take_tool_display();
