@@ -74,17 +74,17 @@ bool is_printable(uint32_t c) { return c >= 0x20 && c < 0x7F; }
 // One byte that is a key by itself.
 void control_or_ascii(uint8_t b) {
     switch (b) {
-    case 0: return emit(0, 0x03);
+    case 0: return emit(0, ascii_scan('2'));  // Ctrl+2, Ctrl+@
     case 8:
     case 127: return emit(8, scan_backspace);
     case 9: return emit(9, scan_tab);
     case 10: return emit(10, scan_enter);  // Ctrl+Enter, as most terminals send it
     case 13: return emit(13, scan_enter);
     case 27: return emit_escape();
-    case 28: return emit(28, 0x2B);
-    case 29: return emit(29, 0x1B);
-    case 30: return emit(30, 0x07);
-    case 31: return emit(31, 0x0C);
+    case 28: return emit(28, ascii_scan('\\'));
+    case 29: return emit(29, ascii_scan(']'));
+    case 30: return emit(30, ascii_scan('6'));  // Ctrl+6, Ctrl+^
+    case 31: return emit(31, ascii_scan('-'));  // Ctrl+-, Ctrl+_
     }
     if (b < 27) return emit(b, letter_scan(char('a' + b - 1)));
     emit(b, ascii_scan(char(b)));
@@ -117,7 +117,7 @@ bool control_code(uint32_t c) {
     case '@':
     case '2': control_or_ascii(0); return true;
     case '[':
-    case '3': emit(27, 0x1A); return true;
+    case '3': emit(27, ascii_scan('[')); return true;
     case ']':
     case '5': control_or_ascii(29); return true;
     case '^':

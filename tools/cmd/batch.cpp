@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/print_job.h"
+#include "tools/cmd/messages.h"
 #include "tools/cmd/shell.h"
 
 namespace cmd {
@@ -61,7 +62,7 @@ static std::optional<std::string> next_line(Frame& frame) {
     if (frame.ended) return std::nullopt;
     std::ifstream file(frame.path, std::ios::binary);
     if (!file) {
-        fail("Batch file missing");
+        fail(message::batch_file_missing);
         frame.ended = true;
         return std::nullopt;
     }
@@ -108,7 +109,7 @@ void run_batch(const std::string& found, std::vector<std::string> params, bool a
         return;
     }
     if (frames.size() >= deepest_call) {
-        fail("Insufficient memory");
+        fail(message::insufficient_memory);
         return;
     }
     if (frames.empty()) echo_at_prompt = echo_on();
@@ -123,7 +124,7 @@ void batch_goto(std::string_view label) {
     Frame& frame = frames.back();
     std::ifstream file(frame.path, std::ios::binary);
     if (!file) {
-        fail("Batch file missing");
+        fail(message::batch_file_missing);
         frame.ended = true;
         return;
     }
@@ -139,7 +140,7 @@ void batch_goto(std::string_view label) {
             return;
         }
     }
-    fail("Label not found");
+    fail(message::label_not_found);
     frame.ended = true;
 }
 

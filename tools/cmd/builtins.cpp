@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/print_job.h"
+#include "tools/cmd/messages.h"
 #include "tools/cmd/shell.h"
 
 namespace cmd {
@@ -50,19 +51,19 @@ static bool copy_to_stdout(const std::string& path) {
 static void builtin_type(std::string_view tail) {
     std::vector<std::string> names = split_arguments(tail);
     if (names.empty()) {
-        fail("Required parameter missing");
+        fail(message::required_parameter_missing);
         return;
     }
     for (const std::string& name : names) {
         if (has_drive(name)) {
-            fail("Invalid drive specification");
+            fail(message::invalid_drive);
             continue;
         }
         if (device_named(name) == Device::nul) continue;
         std::vector<std::string> paths = has_wildcards(name) ? match_files(name) : std::vector{resolve_path(name)};
-        if (paths.empty()) fail("File not found");
+        if (paths.empty()) fail(message::file_not_found);
         for (const std::string& path : paths)
-            if (!copy_to_stdout(path)) fail("File not found");
+            if (!copy_to_stdout(path)) fail(message::file_not_found);
     }
 }
 
@@ -75,13 +76,13 @@ static void builtin_set(std::string_view tail) {
     case SetCommand::assign:
     case SetCommand::remove:
         if (set.name.find('\0') != std::string::npos)
-            fail("Syntax error");  // the name would be cut short
+            fail(message::syntax_error);  // the name would be cut short
         else if (set.kind == SetCommand::assign)
             env_set(set.name, set.value);
         else
             env_remove(set.name);
         break;
-    case SetCommand::syntax_error: fail("Syntax error"); break;
+    case SetCommand::syntax_error: fail(message::syntax_error); break;
     }
 }
 
@@ -106,17 +107,17 @@ static void builtin_cd(std::string_view tail) {
     if (folder.empty()) {
         std::string here = std::filesystem::current_path(error).string();
         if (error)
-            fail("Invalid directory");
+            fail(message::invalid_directory);
         else
             write_out(here + "\n");
         return;
     }
     if (has_drive(folder)) {
-        fail("Invalid drive specification");
+        fail(message::invalid_drive);
         return;
     }
     if (chdir(resolve_path(folder).c_str()) != 0) {
-        fail("Invalid directory");
+        fail(message::invalid_directory);
         return;
     }
     std::string here = std::filesystem::current_path(error).string();

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "tools/cmd/messages.h"
 #include "tools/cmd/shell.h"
 
 namespace cmd {
@@ -44,7 +45,7 @@ static std::string base_name(const std::string& path) {
 }
 
 static bool write_failed(int error) {
-    fail(error == ENOSPC || error == EDQUOT || error == EFBIG ? "Insufficient disk space" : "File creation error");
+    fail(error == ENOSPC || error == EDQUOT || error == EFBIG ? message::insufficient_disk_space : message::file_creation_error);
     return false;
 }
 
@@ -59,7 +60,7 @@ static bool transfer(const Source& source, const Sink& sink, bool text) {
     if (source.device == Device::nul) return true;
     int fd = source.device == Device::con ? 0 : open(source.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        fail("File not found");
+        fail(message::file_not_found);
         return false;
     }
     bool ok = true;
@@ -83,7 +84,7 @@ static bool transfer(const Source& source, const Sink& sink, bool text) {
 
 static int open_destination(const std::string& path, bool append) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
-    if (fd < 0) fail(errno == EACCES ? "Access denied" : "File creation error");
+    if (fd < 0) fail(errno == EACCES ? message::access_denied : message::file_creation_error);
     return fd;
 }
 
@@ -135,13 +136,13 @@ static void copy_into_folder(const std::vector<Source>& sources, const std::stri
     int count = 0;
     for (const Source& source : sources) {
         if (source.device != Device::none) {
-            fail("File not found");
+            fail(message::file_not_found);
             break;
         }
         std::string target = (folder.empty() || folder == "." ? "" : (folder.back() == '/' ? folder : folder + "/")) +
                              base_name(source.path);
         if (same_file(source.path, target)) {
-            fail("File cannot be copied onto itself");
+            fail(message::copied_onto_itself);
             break;
         }
         show_name(listed, source);
@@ -157,7 +158,7 @@ static void copy_into_folder(const std::vector<Source>& sources, const std::stri
 
 static void copy_to_file(const std::vector<Source>& sources, const std::string& target, bool text, bool listed) {
     if (sources.size() == 1 && sources[0].device == Device::none && same_file(sources[0].path, target)) {
-        fail("File cannot be copied onto itself");
+        fail(message::copied_onto_itself);
         report_copied(0);
         return;
     }
@@ -185,25 +186,25 @@ static void copy_to_file(const std::vector<Source>& sources, const std::string& 
 void builtin_copy(std::string_view tail) {
     CopyParse parsed = parse_copy(tail);
     if (parsed.error == CopyError::missing_parameter) {
-        fail("Required parameter missing");
+        fail(message::required_parameter_missing);
         return;
     }
     if (parsed.error == CopyError::too_many_parameters) {
-        fail("Too many parameters");
+        fail(message::too_many_parameters);
         return;
     }
     const CopyCommand& command = parsed.command;
     if (command.destination.find('\0') != std::string::npos) {
-        fail("File creation error");
+        fail(message::file_creation_error);
         return;
     }
     if (has_drive(command.destination)) {
-        fail("Invalid drive specification");
+        fail(message::invalid_drive);
         return;
     }
     for (const std::string& name : command.sources) {
         if (has_drive(name)) {
-            fail("Invalid drive specification");
+            fail(message::invalid_drive);
             return;
         }
     }
@@ -211,7 +212,7 @@ void builtin_copy(std::string_view tail) {
     std::vector<Source> sources = gather_sources(command, listed, missing);
     // One missing name stops a copy; in a join the missing parts are skipped.
     if (sources.empty() || (missing && !command.concatenate)) {
-        fail("File not found");
+        fail(message::file_not_found);
         report_copied(0);
         return;
     }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/cmd/messages.h"
 #include "tools/cmd/shell.h"
 
 namespace cmd {
@@ -64,7 +65,7 @@ static bool condition_holds(const IfCommand& command) {
 static void run_if(std::string_view tail) {
     std::optional<IfCommand> command = parse_if(tail);
     if (!command) {
-        fail("Syntax error");
+        fail(message::syntax_error);
         return;
     }
     if (condition_holds(*command) != command->negate) run_command(command->rest, false);
@@ -73,11 +74,11 @@ static void run_if(std::string_view tail) {
 static void run_for(std::string_view tail) {
     std::optional<ForCommand> command = parse_for(tail);
     if (!command) {
-        fail("Syntax error");
+        fail(message::syntax_error);
         return;
     }
     if (find_builtin(split_command(command->command)).builtin == Builtin::for_) {
-        fail("FOR cannot be nested");
+        fail(message::for_nested);
         return;
     }
     for (const std::string& item : command->items) {
@@ -111,7 +112,7 @@ static void dispatch(std::string_view text, bool as_call) {
         return;
     }
     if (has_drive(command.word)) {
-        fail("Invalid drive specification");
+        fail(message::invalid_drive);
         return;
     }
     Found found = find_command(command.word);
@@ -129,7 +130,7 @@ static void dispatch(std::string_view text, bool as_call) {
         return;
     }
     case Found::none:
-        fail("Bad command or file name");
+        fail(message::bad_command);
         return;
     }
 }
@@ -147,7 +148,7 @@ static void run_segment(std::string_view text, Redirections& state, bool as_call
     }
     std::optional<Redirected> redirected = extract_redirections(text);
     if (!redirected) {
-        fail("Syntax error");
+        fail(message::syntax_error);
         return;
     }
     if (!apply_redirections(state, redirected->redirections)) return;
@@ -174,7 +175,7 @@ static void run_pipeline(const std::vector<std::string>& parts) {
         if (i + 1 < parts.size()) {
             int next = make_temp_file();
             if (next < 0) {
-                fail("Intermediate file error during pipe");
+                fail(message::pipe_file_error);
                 undo_redirections(state);
                 return;
             }
@@ -193,7 +194,7 @@ static void run_line(std::string_view text) {
     if (find_builtin(split_command(rest)).builtin == Builtin::rem) return;
     std::optional<std::vector<std::string>> parts = split_pipeline(rest);
     if (!parts) {
-        fail("Syntax error");
+        fail(message::syntax_error);
         return;
     }
     if (parts->size() == 1)
@@ -206,7 +207,7 @@ static std::optional<std::string> lookup(std::string_view name) { return env_get
 
 static bool too_long(std::string_view line) {
     if (line.size() <= longest_line) return false;
-    fail("Line too long");
+    fail(message::line_too_long);
     return true;
 }
 

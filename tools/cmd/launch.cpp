@@ -9,6 +9,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/run_program.h"
+#include "tools/cmd/messages.h"
 #include "tools/cmd/shell.h"
 
 namespace cmd {
@@ -16,10 +17,10 @@ namespace cmd {
 // What DOS's command interpreter says when a program cannot be started.
 static std::string_view start_failure_words(uint16_t dos_error) {
     switch (dos_error) {
-    case dos::insufficient_memory: return "Insufficient memory";
-    case dos::too_many_open_files: return "Too many open files";
-    case dos::access_denied: return "Access denied";
-    default: return "Bad command or file name";
+    case dos::insufficient_memory: return message::insufficient_memory;
+    case dos::too_many_open_files: return message::too_many_open_files;
+    case dos::access_denied: return message::access_denied;
+    default: return message::bad_command;
     }
 }
 

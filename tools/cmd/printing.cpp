@@ -2,15 +2,16 @@
 // first failure ends the output; nothing is retried.
 
 #include "platform/machine.h"
+#include "tools/cmd/messages.h"
 #include "tools/cmd/shell.h"
 
 namespace cmd {
 
 static std::string_view failure_words(uint8_t status) {
     switch (machine::printer_failure(status)) {
-    case machine::printer_out_of_paper: return "Printer out of paper error writing device ";
-    case machine::printer_io_error: return "Write fault error writing device ";
-    case machine::printer_timeout: return "Not ready error writing device ";
+    case machine::printer_out_of_paper: return message::printer_out_of_paper;
+    case machine::printer_io_error: return message::printer_write_fault;
+    case machine::printer_timeout: return message::printer_not_ready;
     default: return {};
     }
 }

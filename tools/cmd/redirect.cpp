@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "tools/cmd/messages.h"
 #include "tools/cmd/shell.h"
 
 namespace cmd {
@@ -49,16 +50,16 @@ static int open_input(const Redirection& redirection) {
     case Device::con: return open_console();
     case Device::none: break;
     default:
-        fail("File not found");  // printers give nothing to read
+        fail(message::file_not_found);  // printers give nothing to read
         return -2;
     }
     if (has_drive(redirection.target)) {
-        fail("Invalid drive specification");
+        fail(message::invalid_drive);
         return -2;
     }
     std::string path = resolve_path(redirection.target);
     int fd = is_directory(path) ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail("File not found");
+    if (fd < 0) fail(message::file_not_found);
     return fd < 0 ? -2 : fd;
 }
 
@@ -72,7 +73,7 @@ static int open_output(Redirections& state, const Redirection& redirection) {
         if (state.spool < 0) {
             state.spool = make_temp_file();
             if (state.spool < 0) {
-                fail("File creation error");
+                fail(message::file_creation_error);
                 return -2;
             }
         }
@@ -80,14 +81,14 @@ static int open_output(Redirections& state, const Redirection& redirection) {
         return fcntl(state.spool, F_DUPFD_CLOEXEC, 0);
     }
     if (has_drive(redirection.target)) {
-        fail("Invalid drive specification");
+        fail(message::invalid_drive);
         return -2;
     }
     std::string path = resolve_path(redirection.target);
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (redirection.kind == Redirection::append ? O_APPEND : O_TRUNC);
     int fd = is_directory(path) ? -1 : open(path.c_str(), flags, 0666);
     if (fd < 0) {
-        fail(errno == EACCES ? "Access denied" : "File creation error");
+        fail(errno == EACCES ? message::access_denied : message::file_creation_error);
         return -2;
     }
     return fd;

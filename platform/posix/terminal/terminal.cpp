@@ -31,6 +31,7 @@
 #include "platform/vt/display.h"
 #include "platform/vt/key_decoder.h"
 #include "platform/host/host.h"
+#include "platform/host/real_machine.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/process/broken_pipe.h"
 #include "platform/posix/time/milliseconds.h"
@@ -40,6 +41,7 @@
 namespace {
 
 using machine::KeyEvent;
+using host::clock_tick_ms, host::key_capacity;
 
 constexpr int input_fd = 0, output_fd = 1;
 // How long an Esc waits for the rest of a key's sequence, as vim's
@@ -48,8 +50,6 @@ constexpr int input_fd = 0, output_fd = 1;
 constexpr int64_t escape_pause_default_ms = 100, escape_pause_most_ms = 10000;
 constexpr int64_t report_wait_ms = 250;
 constexpr int64_t stuck_output_ms = 2000;
-constexpr int64_t clock_tick_ms = 55;
-constexpr size_t key_capacity = 4096;
 constexpr uint8_t quit_key = 0x1C;  // Ctrl+\, the terminal's Ctrl+Break
 
 // ---- the states -----------------------------------------------------------------

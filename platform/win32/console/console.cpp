@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/host/host.h"
+#include "platform/host/real_machine.h"
 #include "platform/machine.h"
 #include "platform/print_job.h"
 #include "platform/vt/display.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using machine::KeyEvent;
+using host::clock_tick_ms, host::key_capacity;
 
 constexpr UINT code_page = 437;
 // No line input, echo or processed input: every key, Ctrl+C among them,
@@ -34,11 +36,9 @@ constexpr DWORD input_mode_ours = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
 constexpr DWORD input_mode_kept = ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE;
 constexpr DWORD output_mode_ours =
     ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
-constexpr DWORD clock_tick_ms = 55;
 constexpr DWORD escape_pause_ms = 40;
 // Windows ends a process 5 s after its console window is closed.
 constexpr DWORD close_wait_ms = 4000;
-constexpr size_t key_capacity = 4096;
 
 HANDLE input = INVALID_HANDLE_VALUE, output = INVALID_HANDLE_VALUE;
 bool input_console, output_console;
