@@ -69,11 +69,120 @@ const cli::Program program{"kavorn-find", help_text};
 
 constexpr size_t default_limit = 10;
 
+// What the command line asks for.
+struct Request {
+    std::optional<std::string> near;
+    std::optional<double> within;
+    std::string within_text;  // as typed, for the message when nothing is that near
+    std::optional<size_t> limit;
+    std::string folder_given;
+    find::Format format = find::Format::table;
+    std::string text;  // the TEXT words joined by single blanks
+    bool text_given = false;
+};
+
+double within_km(const std::string& value)
+{
+    double km;
+    if (!find::parse_decimal(value, km) || km < 0)
+        cli::usage_error(program,
+                         "bad distance \"" + value + "\" for --within: give km, as 50 or 12.5");
+    return km;
+}
+
+size_t limit_count(const std::string& value)
+{
+    size_t n = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || end != value.data() + value.size() || n == 0)
+        cli::usage_error(
+            program, "bad count \"" + value + "\" for --limit: give a whole number of 1 or more");
+    return n;
+}
+
+Request read_command_line(int argc, char** argv)
+{
+    enum {
+        near_option = cli::long_only_base,
+        within_option,
+        limit_option,
+        stations_option,
+        csv_option
+    };
+    Request r;
+    auto take = [&](int key, const char* argument) {
+        std::string value = argument ? argument : "";
+        switch (key) {
+        case 'h':
+            cli::show_help(program);
+        case near_option:
+            r.near = value;
+            break;
+        case within_option:
+            r.within = within_km(value);
+            r.within_text = value;
+            break;
+        case limit_option:
+            r.limit = limit_count(value);
+            break;
+        case stations_option:
+            if (value.empty())
+                cli::usage_error(program, "--stations needs a folder");
+            r.folder_given = value;
+            break;
+        case csv_option:
+            r.format = find::Format::csv;
+            break;
+        }
+    };
+    int first = cli::parse_options(program, argc, argv,
+                                   {{"near", 0, true},
+                                    {"within", 0, true},
+                                    {"limit", 0, true},
+                                    {"stations", 0, true},
+                                    {"csv", 0, false},
+                                    {nullptr, 'h', false}},
+                                   take);
+    for (int i = first; i < argc; ++i)
+        r.text += (i > first ? " " : "") + std::string(argv[i]);
+    r.text_given = first < argc;
+    if (!r.near && !r.text_given)
+        cli::usage_error(program, "give a TEXT to look for, or --near a place");
+    if (!r.near && (r.within || r.limit))
+        cli::usage_error(program,
+                         std::string(r.within ? "--within" : "--limit") + " goes with --near");
+    return r;
+}
+
 // Exit codes: 1 when nothing was found, 2 for a fault.
 int say(const std::string& message, int code)
 {
     std::fprintf(stderr, "kavorn-find: %s\n", message.c_str());
     return code;
+}
+
+// What was found; when nothing was, the CSV header alone for a script, a
+// word on standard error and exit 1.
+int report(const std::string& output, bool any, find::Format format, const std::string& none)
+{
+    if (any || format == find::Format::csv)
+        std::fputs(output.c_str(), stdout);
+    return any ? 0 : say(none, 1);
+}
+
+int find_by_text(const Request& r, const std::string& folder)
+{
+    std::vector<find::ListedStation> found;
+    std::string error;
+    auto take = [&](const find::ListedStation& s) {
+        if (find::matches(s, r.text))
+            found.push_back(s);
+    };
+    if (!find::read_all_lists(folder, take, error))
+        return say(error, 2);
+    find::sort_by_state_and_city(found);
+    return report(find::station_results(found, r.format), !found.empty(), r.format,
+                  "no station's call sign or city contains \"" + r.text + "\"");
 }
 
 // A station's site as --near takes it, and where the list has it.
@@ -85,143 +194,78 @@ std::string site_text(const find::ListedStation& s, const std::string& folder)
            std::to_string(s.line) + ")";
 }
 
-// The place --near names: a call sign when it begins with a letter.
-bool near_place(const std::string& near, const std::vector<find::ListedStation>& stations,
-                const std::string& folder, find::Place& place, std::string& error)
+// The site of the station --near names by its call sign, found in a read
+// of its own, before the search.
+bool call_sign_site(const std::string& call, const std::string& folder, find::Place& place,
+                    std::string& error)
 {
-    char first = near.empty() ? ' ' : near[0];
-    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')))
-        return find::parse_place(near, place, error);
-    std::vector<const find::ListedStation*> found = find::with_call(stations, near);
+    std::vector<find::ListedStation> found;
+    auto take = [&](const find::ListedStation& s) {
+        if (find::has_call(s, call))
+            found.push_back(s);
+    };
+    if (!find::read_all_lists(folder, take, error))
+        return false;
     if (found.empty()) {
-        error = "no station has the call sign \"" + near + "\" (kavorn-find " + near +
+        error = "no station has the call sign \"" + call + "\" (kavorn-find " + call +
                 " lists those that contain it)";
         return false;
     }
     std::vector<std::pair<double, double>> sites;
-    for (const find::ListedStation* s : found)
-        if (std::find(sites.begin(), sites.end(), std::pair(s->site.latitude, s->site.longitude)) ==
+    for (const find::ListedStation& s : found)
+        if (std::find(sites.begin(), sites.end(), std::pair(s.site.latitude, s.site.longitude)) ==
             sites.end())
-            sites.emplace_back(s->site.latitude, s->site.longitude);
+            sites.emplace_back(s.site.latitude, s.site.longitude);
     if (sites.size() > 1) {
-        error = found[0]->station.call + " transmits from " + std::to_string(sites.size()) +
+        error = found[0].station.call + " transmits from " + std::to_string(sites.size()) +
                 " sites; give one as --near LAT,LON:";
-        for (const find::ListedStation* f : found)
-            error += "\n  " + site_text(*f, folder);
+        for (const find::ListedStation& f : found)
+            error += "\n  " + site_text(f, folder);
         return false;
     }
-    place = found[0]->site;
+    place = found[0].site;
     return true;
+}
+
+// The place --near names: a call sign when it begins with a letter.
+bool near_place(const std::string& near, const std::string& folder, find::Place& place,
+                std::string& error)
+{
+    char first = near.empty() ? ' ' : near[0];
+    if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))
+        return call_sign_site(near, folder, place, error);
+    return find::parse_place(near, place, error);
+}
+
+int find_near(const Request& r, const std::string& folder)
+{
+    std::string error;
+    find::NearestSearch search;
+    if (!near_place(*r.near, folder, search.place, error))
+        return say(error, 2);
+    search.within_km = r.within;
+    search.limit = r.limit.value_or(r.within ? 0 : default_limit);
+    auto take = [&](const find::ListedStation& s) {
+        if (!r.text_given || find::matches(s, r.text))
+            find::consider(search, s);
+    };
+    if (!find::read_all_lists(folder, take, error))
+        return say(error, 2);
+    std::vector<find::Nearby> found = find::nearest_first(std::move(search));
+    return report(find::nearby_results(found, r.format), !found.empty(), r.format,
+                  "no station" + (r.text_given ? " containing \"" + r.text + "\"" : std::string()) +
+                      (r.within ? " within " + r.within_text + " km" : std::string()) + " of " +
+                      *r.near);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    enum {
-        near_option = cli::long_only_base,
-        within_option,
-        limit_option,
-        stations_option,
-        csv_option
-    };
-    std::optional<std::string> near;
-    std::optional<double> within;
-    std::string within_text;
-    std::optional<size_t> limit;
-    std::string folder_given;
-    find::Format format = find::Format::table;
-
-    int first = cli::parse_options(
-        program, argc, argv,
-        {{"near", 0, true},
-         {"within", 0, true},
-         {"limit", 0, true},
-         {"stations", 0, true},
-         {"csv", 0, false},
-         {nullptr, 'h', false}},
-        [&](int key, const char* argument) {
-            std::string value = argument ? argument : "";
-            switch (key) {
-            case 'h':
-                cli::show_help(program);
-            case near_option:
-                near = value;
-                break;
-            case within_option: {
-                double km;
-                if (!find::parse_decimal(value, km) || km < 0)
-                    cli::usage_error(program, "bad distance \"" + value +
-                                                  "\" for --within: give km, as 50 or 12.5");
-                within = km;
-                within_text = value;
-                break;
-            }
-            case limit_option: {
-                size_t n = 0;
-                auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-                if (ec != std::errc() || end != value.data() + value.size() || n == 0)
-                    cli::usage_error(program,
-                                     "bad count \"" + value +
-                                         "\" for --limit: give a whole number of 1 or more");
-                limit = n;
-                break;
-            }
-            case stations_option:
-                folder_given = value;
-                if (value.empty())
-                    cli::usage_error(program, "--stations needs a folder");
-                break;
-            case csv_option:
-                format = find::Format::csv;
-                break;
-            }
-        });
-    std::string text;
-    for (int i = first; i < argc; ++i) {
-        if (!text.empty())
-            text += ' ';
-        text += argv[i];
-    }
-    bool text_given = first < argc;
-    if (!near && !text_given)
-        cli::usage_error(program, "give a TEXT to look for, or --near a place");
-    if (!near && (within || limit))
-        cli::usage_error(program, std::string(within ? "--within" : "--limit") + " goes with --near");
-
+    Request request = read_command_line(argc, argv);
     std::string error;
-    std::string folder = find::lists_folder(folder_given, error);
+    std::string folder = find::lists_folder(request.folder_given, error);
     if (folder.empty())
         return say(error, 2);
-    std::vector<find::ListedStation> stations;
-    if (!find::read_all_lists(folder, stations, error))
-        return say(error, 2);
-
-    // Nothing found: the CSV header alone for a script, a word on standard
-    // error, exit 1.
-    auto report = [&](const std::string& output, bool any, const std::string& none) {
-        if (any || format == find::Format::csv)
-            std::fputs(output.c_str(), stdout);
-        return any ? 0 : say(none, 1);
-    };
-    if (!near) {
-        std::vector<const find::ListedStation*> found = find::matching(stations, text);
-        return report(find::station_results(found, format), !found.empty(),
-                      "no station's call sign or city contains \"" + text + "\"");
-    }
-
-    find::Place place;
-    if (!near_place(*near, stations, folder, place, error))
-        return say(error, 2);
-    if (text_given) {
-        std::vector<find::ListedStation> kept;
-        for (const find::ListedStation* s : find::matching(stations, text))
-            kept.push_back(*s);
-        stations.swap(kept);
-    }
-    std::vector<find::Nearby> found =
-        find::nearest(stations, place, within, limit.value_or(within ? 0 : default_limit));
-    return report(find::nearby_results(found, format), !found.empty(),
-                  "no station" + (text_given ? " containing \"" + text + "\"" : std::string()) +
-                      (within ? " within " + within_text + " km" : std::string()) + " of " + *near);
+    return request.near ? find_near(request, folder) : find_by_text(request, folder);
 }

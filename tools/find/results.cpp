@@ -108,11 +108,11 @@ std::string results(const std::vector<Column>& columns, const std::vector<Row>& 
 
 }  // namespace
 
-std::string station_results(const std::vector<const ListedStation*>& found, Format format)
+std::string station_results(const std::vector<ListedStation>& found, Format format)
 {
     std::vector<Row> rows;
-    for (const ListedStation* s : found)
-        add_station(rows.emplace_back(), *s);
+    for (const ListedStation& s : found)
+        add_station(rows.emplace_back(), s);
     return results({std::begin(station_columns), std::end(station_columns)}, rows, format);
 }
 
@@ -124,7 +124,7 @@ std::string nearby_results(const std::vector<Nearby>& found, Format format)
         row.push_back(one_decimal(n.km));
         row.push_back(one_decimal(n.km / km_per_mile));
         row.push_back(n.bearing ? bearing_text(*n.bearing) : format == Format::csv ? "" : "-");
-        add_station(row, *n.station);
+        add_station(row, n.station);
     }
     std::vector<Column> columns(std::begin(distance_columns), std::end(distance_columns));
     columns.insert(columns.end(), std::begin(station_columns), std::end(station_columns));

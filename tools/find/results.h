@@ -11,7 +11,7 @@ namespace find {
 enum class Format { table, csv };
 
 // CALL, CH, CITY, ST, ERP kW, HAAT m.
-std::string station_results(const std::vector<const ListedStation*>& found, Format format);
+std::string station_results(const std::vector<ListedStation>& found, Format format);
 
 // KM, MILES, BEARING (true, from the place to the tower), then the columns
 // of station_results.

@@ -1,16 +1,15 @@
 #include "tools/find/search.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <tuple>
 
 namespace find {
 
-static char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-static bool same_letters(std::string_view a, std::string_view b)
+static char lower(char c)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 bool contains_text(std::string_view text, std::string_view part)
@@ -19,57 +18,79 @@ bool contains_text(std::string_view text, std::string_view part)
                        [](char a, char b) { return lower(a) == lower(b); }) != text.end();
 }
 
-// By state, then city; stations that tie keep their order in the lists.
-static bool by_state_and_city(const ListedStation* a, const ListedStation* b)
+bool matches(const ListedStation& s, std::string_view text)
 {
-    return std::tie(a->postal, a->station.city) < std::tie(b->postal, b->station.city);
+    return contains_text(s.station.call, text) || contains_text(s.station.city, text);
 }
 
-std::vector<const ListedStation*> matching(const std::vector<ListedStation>& stations,
-                                           std::string_view text)
+bool has_call(const ListedStation& s, std::string_view call)
 {
-    std::vector<const ListedStation*> found;
-    for (const ListedStation& s : stations)
-        if (contains_text(s.station.call, text) || contains_text(s.station.city, text))
-            found.push_back(&s);
-    std::stable_sort(found.begin(), found.end(), by_state_and_city);
-    return found;
+    const std::string& own = s.station.call;
+    return own.size() == call.size() &&
+           std::equal(own.begin(), own.end(), call.begin(),
+                      [](char x, char y) { return lower(x) == lower(y); });
 }
 
-std::vector<const ListedStation*> with_call(const std::vector<ListedStation>& stations,
-                                            std::string_view call)
+void sort_by_state_and_city(std::vector<ListedStation>& stations)
 {
-    std::vector<const ListedStation*> found;
-    for (const ListedStation& s : stations)
-        if (same_letters(s.station.call, call))
-            found.push_back(&s);
-    return found;
+    std::stable_sort(
+        stations.begin(), stations.end(), [](const ListedStation& a, const ListedStation& b) {
+            return std::tie(a.postal, a.station.city) < std::tie(b.postal, b.station.city);
+        });
 }
 
-std::vector<Nearby> nearest(const std::vector<ListedStation>& stations, Place place,
-                            std::optional<double> within_km, size_t limit)
+// Nearer first; at the same distance by state, city, then the lists' order,
+// which tells any two stations apart.
+static bool closer(double km_a, const ListedStation& a, double km_b, const ListedStation& b)
 {
-    std::vector<Nearby> near;
-    near.reserve(stations.size());
-    for (const ListedStation& s : stations) {
-        double km = distance_km(place, s.site);
-        if (within_km && km > *within_km)
-            continue;
-        bool here = s.site.latitude == place.latitude && s.site.longitude == place.longitude;
-        near.push_back({&s, km, here ? std::nullopt : std::optional(initial_bearing(place, s.site))});
+    return std::tie(km_a, a.postal, a.station.city, a.menu_number, a.line) <
+           std::tie(km_b, b.postal, b.station.city, b.menu_number, b.line);
+}
+
+static bool nearer(const Nearby& a, const Nearby& b)
+{
+    return closer(a.km, a.station, b.km, b.station);
+}
+
+void consider(NearestSearch& search, const ListedStation& s)
+{
+    std::vector<Nearby>& kept = search.kept;
+    bool full = search.limit && kept.size() == search.limit;
+    // No station is nearer than its difference in latitude, which costs no
+    // trigonometry: most of the lists are left out on that alone.
+    double at_least = std::fabs(s.site.latitude - search.place.latitude) * std::numbers::pi / 180 *
+                      earth_radius_km;
+    if ((search.within_km && at_least > *search.within_km * (1 + 1e-9)) ||
+        (full && at_least > kept.front().km * (1 + 1e-9)))
+        return;
+    double km = distance_km(search.place, s.site);
+    if (search.within_km && km > *search.within_km)
+        return;
+    if (full && !closer(km, s, kept.front().km, kept.front().station))
+        return;
+    bool here =
+        s.site.latitude == search.place.latitude && s.site.longitude == search.place.longitude;
+    std::optional<double> bearing;
+    if (!here)
+        bearing = initial_bearing(search.place, s.site);
+    if (!search.limit) {
+        kept.push_back({s, km, bearing});
+        return;
     }
-    auto closer = [](const Nearby& a, const Nearby& b) {
-        const ListedStation &x = *a.station, &y = *b.station;
-        return std::tie(a.km, x.postal, x.station.city, x.menu_number, x.line) <
-               std::tie(b.km, y.postal, y.station.city, y.menu_number, y.line);
-    };
-    if (limit && limit < near.size()) {
-        std::partial_sort(near.begin(), near.begin() + long(limit), near.end(), closer);
-        near.resize(limit);
+    if (full) {
+        std::pop_heap(kept.begin(), kept.end(), nearer);
+        kept.back() = {s, km, bearing};
     } else {
-        std::sort(near.begin(), near.end(), closer);
+        kept.push_back({s, km, bearing});
     }
-    return near;
+    std::push_heap(kept.begin(), kept.end(), nearer);
+}
+
+std::vector<Nearby> nearest_first(NearestSearch&& search)
+{
+    std::vector<Nearby> found = std::move(search.kept);
+    std::sort(found.begin(), found.end(), nearer);
+    return found;
 }
 
 }  // namespace find

@@ -1,9 +1,8 @@
-// The two searches: by text in the call sign or city, and by distance from
-// a place.
+// The two searches, made as the lists are read: by text in the call sign or
+// city, and by distance from a place.  Each keeps only what its answer needs.
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,26 +13,35 @@ namespace find {
 // Whether `text` holds `part`, letters of either case alike.
 bool contains_text(std::string_view text, std::string_view part);
 
-// The stations whose call sign or city contains `text`, by state (postal
-// code), then city, then as their list has them.
-std::vector<const ListedStation*> matching(const std::vector<ListedStation>& stations,
-                                           std::string_view text);
+// Whether the station's call sign or city contains `text`.
+bool matches(const ListedStation& station, std::string_view text);
 
-// The stations whose call sign is `call` (either case): one, or several for
-// a station that transmits from several sites.
-std::vector<const ListedStation*> with_call(const std::vector<ListedStation>& stations,
-                                            std::string_view call);
+// Whether the station's call sign is `call`, letters of either case alike.
+bool has_call(const ListedStation& station, std::string_view call);
+
+// By state (postal code), then city; stations that tie keep their order.
+void sort_by_state_and_city(std::vector<ListedStation>& stations);
 
 struct Nearby {
-    const ListedStation* station;
+    ListedStation station;
     double km;
     std::optional<double> bearing;  // none at the place itself
 };
 
-// The stations nearest `place`, nearest first (ties by state, city and the
-// list's order), those farther than within_km left out, at most `limit`
-// of them (0: no limit).
-std::vector<Nearby> nearest(const std::vector<ListedStation>& stations, Place place,
-                            std::optional<double> within_km, size_t limit);
+// The stations nearest a place, gathered one at a time: those farther than
+// within_km left out, at most `limit` of them (0: no limit), the others
+// dropped as soon as they are out of the running.
+struct NearestSearch {
+    Place place;
+    std::optional<double> within_km;
+    size_t limit = 0;
+    std::vector<Nearby> kept;  // while gathering under a limit, a heap with the farthest on top
+};
+
+void consider(NearestSearch& search, const ListedStation& station);
+
+// What the search kept, nearest first; ties by state, city and the lists'
+// order.
+std::vector<Nearby> nearest_first(NearestSearch&& search);
 
 }  // namespace find

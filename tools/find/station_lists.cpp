@@ -46,29 +46,32 @@ std::string list_path(const std::string& folder, int menu_number)
     return (fs::path(folder) / import::list_file_name(menu_number)).lexically_normal().string();
 }
 
-bool read_all_lists(const std::string& folder, std::vector<ListedStation>& stations,
-                    std::string& error)
+bool read_all_lists(const std::string& folder,
+                    const std::function<void(const ListedStation&)>& take, std::string& error)
 {
-    stations.clear();
-    stations.reserve(4096);  // the FCC's list has 2,028: no regrowing on the way
+    ListedStation listed;  // one, its texts' room used again line after line
     for (const import::StateList& s : import::state_lists()) {
         std::string file = list_path(folder, s.number);
-        view::ListFile list;
-        if (!view::read_list_file(file, list, error))
-            return false;
-        for (size_t i = 0; i < list.rows.size(); ++i) {
-            if (list.rows[i].empty())
-                continue;
-            ListedStation listed{{}, s.postal, s.number, {}, long(list.top.size() + i + 1)};
+        listed.postal = s.postal;
+        listed.menu_number = s.number;
+        bool bad_line = false;
+        auto row = [&](std::string_view text, long line) {
+            if (text.empty())
+                return true;
             std::string why;
-            if (!import::read_station_line(list.rows[i], listed.station, why)) {
-                error = file + ", line " + std::to_string(listed.line) + ": " + why;
+            if (!import::read_station_line(text, listed.station, why)) {
+                error = file + ", line " + std::to_string(line) + ": " + why;
+                bad_line = true;
                 return false;
             }
+            listed.line = line;
             import::dms_degrees(listed.station.latitude, true, listed.site.latitude);
             import::dms_degrees(listed.station.longitude, false, listed.site.longitude);
-            stations.push_back(std::move(listed));
-        }
+            take(listed);
+            return true;
+        };
+        if (!view::read_list_rows(file, row, error) || bad_line)
+            return false;
     }
     return true;
 }

@@ -2,9 +2,9 @@
 // that a hand edit counts.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "tools/find/great_circle.h"
 #include "tools/import/station_row.h"
@@ -14,9 +14,9 @@ namespace find {
 struct ListedStation {
     import::Station station;
     std::string_view postal;  // the list's state
-    int menu_number;
-    Place site;
-    long line;  // the station's line in its list file
+    int menu_number = 0;
+    Place site{};
+    long line = 0;  // the station's line in its list file
 };
 
 // The list file of menu entry `menu_number` in `folder`, as messages name it.
@@ -29,10 +29,12 @@ std::string list_path(const std::string& folder, int menu_number);
 // reason, when there is none.
 std::string lists_folder(const std::string& given, std::string& error);
 
-// Every station of the 51 lists in `folder`, in menu order and, within a
-// list, in the list's own order.  False, naming the file and, for a line
-// that is not a station, the line, when a list cannot be read.
-bool read_all_lists(const std::string& folder, std::vector<ListedStation>& stations,
-                    std::string& error);
+// Hands every station of the 51 lists in `folder` to `take`, in menu order
+// and, within a list, in the list's own order.  The lists are read a block
+// at a time and the station is lent for the call only, so what a search
+// holds is what it keeps.  False, naming the file and, for a line that is
+// not a station, the line, when a list cannot be read.
+bool read_all_lists(const std::string& folder,
+                    const std::function<void(const ListedStation&)>& take, std::string& error);
 
 }  // namespace find

@@ -5,6 +5,7 @@
 // without a top ruler every line scrolls.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,13 @@ ListFile parse_list(std::string_view text);
 
 // False with a message when the file cannot be read.
 bool read_list_file(const std::string& path, ListFile& list, std::string& error);
+
+// The rows of the list at `path`, as parse_list finds them, each handed to
+// `row` with its line number in the file, while the file is read a block at
+// a time: a reader that needs only the rows holds a line, not the list.
+// `row` returns false to stop the reading there.  False with the message
+// read_list_file gives when the file cannot be read.
+bool read_list_rows(const std::string& path, const std::function<bool(std::string_view row, long line)>& row,
+                    std::string& error);
 
 }  // namespace view

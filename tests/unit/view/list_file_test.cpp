@@ -1,7 +1,10 @@
 // Reading a list as its user may have left it after editing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/view/list_file.h"
@@ -18,12 +21,47 @@ struct Case {
 
 class ListRead : public testing::TestWithParam<Case> {};
 
+// The rows read_list_rows hands over for `text` in a file, with their line
+// numbers.
+std::vector<std::pair<std::string, long>> rows_read(const std::string& text)
+{
+    std::string path = testing::TempDir() + "/list-rows.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    std::vector<std::pair<std::string, long>> rows;
+    std::string error;
+    EXPECT_TRUE(view::read_list_rows(
+        path,
+        [&](std::string_view row, long line) {
+            rows.emplace_back(row, line);
+            return true;
+        },
+        error))
+        << error;
+    std::filesystem::remove(path);
+    return rows;
+}
+
+// What parse_list finds, with the line numbers its rows have in the text.
+std::vector<std::pair<std::string, long>> rows_parsed(const std::string& text)
+{
+    view::ListFile list = view::parse_list(text);
+    std::vector<std::pair<std::string, long>> rows;
+    for (size_t i = 0; i < list.rows.size(); ++i)
+        rows.emplace_back(list.rows[i], long(list.top.size() + i + 1));
+    return rows;
+}
+
 TEST_P(ListRead, SplitsTopRowsAndBottom)
 {
     view::ListFile list = view::parse_list(GetParam().text);
     EXPECT_EQ(list.top, GetParam().top);
     EXPECT_EQ(list.rows, GetParam().rows);
     EXPECT_EQ(list.bottom, GetParam().bottom);
+}
+
+TEST_P(ListRead, RowsReadAsTheFileComesAreTheSame)
+{
+    EXPECT_EQ(rows_read(GetParam().text), rows_parsed(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,6 +92,49 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"cr_cr_lf_is_two_ends", "T\n---\nA\r\r\nB\n", {"T", "---"}, {"A", "", "B"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The file comes in blocks of 64 KiB: a CR LF, a tab and the end-of-file
+// mark each split between two of them read as in one piece.
+TEST(ListRead, RowsAcrossTheFilesBlocks)
+{
+    const size_t block = 65536;
+    std::string text = "T\r\n---\r\n";
+    auto pad_to = [&](size_t at) {
+        for (int n = 0; text.size() + 40 < at; ++n)
+            text += "ROW " + std::to_string(n) + "\r\n";
+        text += std::string(at - text.size(), 'x');
+    };
+    pad_to(block - 1);
+    text += "\r\nA";
+    pad_to(2 * block - 1);
+    text += "\tB\r\nC\r\n---\r\n1 station\r";
+    pad_to(3 * block - 1);
+    text += "\r\x1A\nD\r\n";
+    std::vector<std::pair<std::string, long>> rows = rows_read(text);
+    EXPECT_EQ(rows, rows_parsed(text));
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows.back().first, "C");
+    const std::string& tabbed = rows[rows.size() - 2].first;  // the tab from the end of a block
+    EXPECT_EQ(tabbed.size() % 8, 1u) << tabbed;
+    EXPECT_TRUE(tabbed.ends_with(" B")) << tabbed;
+}
+
+TEST(ListRead, RowsStopWhenTheReaderSaysSo)
+{
+    std::string path = testing::TempDir() + "/list-stop.txt";
+    std::ofstream(path, std::ios::binary) << "T\n---\nA\nB\nC\n";
+    std::vector<std::string> rows;
+    std::string error;
+    EXPECT_TRUE(view::read_list_rows(
+        path,
+        [&](std::string_view row, long) {
+            rows.emplace_back(row);
+            return row != "B";
+        },
+        error));
+    EXPECT_EQ(rows, (std::vector<std::string>{"A", "B"}));
+    std::filesystem::remove(path);
+}
+
 TEST(ListRead, MissingFileAndFolderGiveAMessage)
 {
     view::ListFile list;
@@ -61,6 +142,11 @@ TEST(ListRead, MissingFileAndFolderGiveAMessage)
     EXPECT_FALSE(view::read_list_file("no-such-list.txt", list, error));
     EXPECT_EQ(error, "cannot read no-such-list.txt: No such file or directory");
     EXPECT_FALSE(view::read_list_file(testing::TempDir(), list, error));
+    EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+    auto row = [](std::string_view, long) { return true; };
+    EXPECT_FALSE(view::read_list_rows("no-such-list.txt", row, error));
+    EXPECT_EQ(error, "cannot read no-such-list.txt: No such file or directory");
+    EXPECT_FALSE(view::read_list_rows(testing::TempDir(), row, error));
     EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
 }
 
