@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -23,6 +24,8 @@
 #include <thread>
 
 #include "web/server/child.h"
+
+extern char** environ;
 
 namespace web_test {
 
@@ -78,41 +81,106 @@ size_t incomplete_tail(const std::string& data) {
 
 // ---- the server ------------------------------------------------------------
 
-Server::Server(std::vector<std::string> arguments, std::string listen) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kavorn-web-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
-    log_path_ = folder_ + "/server.log";
-    std::vector<std::string> args = {std::string(KAVORN_BIN_DIR) + "/kavorn-web", "--listen", listen, "--stations",
-                                      std::string(KAVORN_SOURCE_DIR) + "/stations"};
-    args.insert(args.end(), arguments.begin(), arguments.end());
+namespace {
+
+struct Launched {
+    pid_t pid = -1;
+    int out = -1;  // its standard output, read
+};
+
+Launched launch(const ServerSetup& setup, const std::string& log_path) {
+    std::vector<std::string> args = {std::string(KAVORN_BIN_DIR) + "/kavorn-web", "--listen", setup.listen,
+                                     "--stations", std::string(KAVORN_SOURCE_DIR) + "/stations"};
+    args.insert(args.end(), setup.arguments.begin(), setup.arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; e++) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& mine : setup.environment)
+            replaced = replaced || entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), setup.environment.begin(), setup.environment.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    int log_fd = open(log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    pid_ = fork();
-    if (pid_ == 0) {
+    int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    rlimit files{rlim_t(setup.open_files), rlim_t(setup.open_files)};
+    pid_t pid = fork();
+    if (pid == 0) {
         dup2(out[1], 1);
         dup2(log_fd, 2);
-        execv(argv[0], argv.data());
+        if (!setup.folder.empty() && chdir(setup.folder.c_str()) != 0) _exit(126);
+        if (setup.open_files > 0) setrlimit(RLIMIT_NOFILE, &files);
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(out[1]);
     close(log_fd);
-    // The first line it prints names the address.
+    return {pid, out[0]};
+}
+
+// The first line it prints names the address; empty when it ended first.
+std::string first_line(int out) {
     std::string printed;
     auto deadline = Clock::now() + default_timeout;
     while (printed.find('\n') == std::string::npos && Clock::now() < deadline) {
-        pollfd p{out[0], POLLIN, 0};
+        pollfd p{out, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
         char buffer[512];
-        ssize_t n = read(out[0], buffer, sizeof buffer);
+        ssize_t n = read(out, buffer, sizeof buffer);
         if (n <= 0) break;
         printed.append(buffer, size_t(n));
     }
-    close(out[0]);
+    close(out);
+    return printed;
+}
+
+std::string temporary_folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kavorn-web-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+}  // namespace
+
+StartFailure start_refused(const ServerSetup& setup) {
+    std::string folder = temporary_folder(), log_path = folder + "/server.log";
+    Launched server = launch(setup, log_path);
+    std::string printed = first_line(server.out);
+    StartFailure failure;
+    int status = 0;
+    auto deadline = Clock::now() + default_timeout;
+    while (printed.empty() && waitpid(server.pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            printed = "(still running)";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (printed.empty()) {
+        failure.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else {
+        kill(server.pid, SIGKILL);
+        waitpid(server.pid, &status, 0);
+    }
+    failure.log = read_text(log_path);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return failure;
+}
+
+Server::Server(ServerSetup setup) {
+    folder_ = temporary_folder();
+    log_path_ = folder_ + "/server.log";
+    Launched server = launch(setup, log_path_);
+    pid_ = server.pid;
+    std::string printed = first_line(server.out);
     std::smatch m;
     if (!std::regex_search(printed, m, std::regex("open (http://[^ ]*:([0-9]+)/[^ ]*) in a browser")))
         throw std::runtime_error("kavorn-web did not print its address: \"" + printed + "\"; its log: " + log());
@@ -163,20 +231,51 @@ testing::AssertionResult Server::wait_log(std::string_view text, Timeout timeout
     return testing::AssertionSuccess();
 }
 
-HttpAnswer http_request(int port, std::string_view method, std::string_view target) {
+HttpAnswer http_request(int port, std::string_view method, std::string_view target, Timeout timeout) {
     asio::io_context io;
     beast::tcp_stream stream(io);
-    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(port)));
     http::request<http::empty_body> request{http::string_to_verb(method), target, 11};
     request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
-    http::write(stream, request);
     beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
+    parser.body_limit(64u << 20);
     parser.skip(request.method() == http::verb::head);
-    http::read(stream, buffer, parser);
+    beast::error_code failed;
+    stream.expires_after(timeout);
+    stream.async_connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(port)), [&](beast::error_code ec) {
+        if (ec) return void(failed = ec);
+        http::async_write(stream, request, [&](beast::error_code ec, size_t) {
+            if (ec) return void(failed = ec);
+            http::async_read(stream, buffer, parser, [&](beast::error_code ec, size_t) { failed = ec; });
+        });
+    });
+    io.run();
+    if (failed) throw std::runtime_error("GET " + std::string(target) + ": " + failed.message());
     const auto& response = parser.get();
     return {int(response.result_int()), std::string(response[http::field::content_type]),
             std::string(response["Content-Security-Policy"]), response.body()};
+}
+
+std::string raw_exchange(int port, std::string_view bytes, Timeout timeout) {
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    std::string got;
+    char chunk[16384];
+    std::function<void()> read_on = [&] {
+        stream.async_read_some(asio::buffer(chunk), [&](beast::error_code ec, size_t n) {
+            got.append(chunk, n);
+            if (!ec) read_on();
+        });
+    };
+    stream.expires_after(timeout);
+    stream.async_connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(port)), [&](beast::error_code ec) {
+        if (ec) return;
+        asio::async_write(stream, asio::buffer(bytes), [&](beast::error_code ec, size_t) {
+            if (!ec) read_on();
+        });
+    });
+    io.run();
+    return got;
 }
 
 bool session_alive(pid_t leader) { return web::signal_session(leader, 0); }

@@ -18,12 +18,27 @@ namespace web_test {
 using Timeout = std::chrono::milliseconds;
 constexpr Timeout default_timeout{10000};
 
-// kavorn-web with the shipped stations folder, listening where `listen`
-// says (a free loopback port by default).  Stopped with SIGTERM and reaped
-// at the end.
+// How a test starts kavorn-web: with the shipped stations folder (unless
+// `arguments` names another), listening where `listen` says.
+struct ServerSetup {
+    std::vector<std::string> arguments{};
+    std::string listen = "127.0.0.1:0";
+    std::string folder{};                    // where it starts; empty: the test's own
+    std::vector<std::string> environment{};  // NAME=VALUE, set or replaced
+    long open_files = 0;                     // its RLIMIT_NOFILE, soft and hard; 0: ours
+};
+
+// A kavorn-web that did not start serving: its exit status and standard error.
+struct StartFailure {
+    int exit_code = -1;  // -1: it printed an address, or ran on, and was stopped
+    std::string log;
+};
+StartFailure start_refused(const ServerSetup& setup);
+
+// kavorn-web started and serving.  Stopped with SIGTERM and reaped at the end.
 class Server {
 public:
-    explicit Server(std::vector<std::string> arguments = {}, std::string listen = "127.0.0.1:0");
+    explicit Server(ServerSetup setup = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -49,7 +64,10 @@ struct HttpAnswer {
     std::string content_type, policy;  // Content-Type, Content-Security-Policy
     std::string body;
 };
-HttpAnswer http_request(int port, std::string_view method, std::string_view target);
+// Gives up with an exception after `timeout`.
+HttpAnswer http_request(int port, std::string_view method, std::string_view target, Timeout timeout = default_timeout);
+// The bytes as written, and all the server sends back until it closes (or the timeout).
+std::string raw_exchange(int port, std::string_view bytes, Timeout timeout = default_timeout);
 
 // Whether any process of the session led by `leader` is alive.
 bool session_alive(pid_t leader);

@@ -1,7 +1,11 @@
 // kavorn-web's own rules without a socket: its command line, the checks on
 // an upgrade, the messages to the page and the program's environment.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +16,7 @@
 #include "web/server/child.h"
 #include "web/server/messages.h"
 #include "web/server/options.h"
+#include "web/server/token_file.h"
 
 namespace {
 
@@ -128,12 +133,77 @@ TEST(Access, TokensMatchWholly) {
     EXPECT_NE(a, b);
 }
 
+// Every one of the 256 bits is random: over 40 tokens each is seen set and
+// clear (a bit stuck either way shows; a miss by chance is 2^-31 a bit).
+TEST(Access, TokensUseAllTheirBits) {
+    std::string any_set(64, '0'), all_set(64, 'f');
+    auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    static const char digits[] = "0123456789abcdef";
+    for (int k = 0; k < 40; k++) {
+        std::string token = web::new_token();
+        ASSERT_EQ(token.size(), 64u);
+        for (size_t i = 0; i < 64; i++) {
+            any_set[i] = digits[digit(any_set[i]) | digit(token[i])];
+            all_set[i] = digits[digit(all_set[i]) & digit(token[i])];
+        }
+    }
+    EXPECT_EQ(any_set, std::string(64, 'f'));
+    EXPECT_EQ(all_set, std::string(64, '0'));
+}
+
 TEST(Access, QueryValuesAreDecoded) {
     EXPECT_EQ(web::query_value("/session?token=a%20b+c", "token"), "a b c");
     EXPECT_EQ(web::query_value("/session?x=1&token=%41%zz&y", "token"), "A%zz");
+    EXPECT_EQ(web::query_value("/session?token=ab%41", "token"), "abA");
+    EXPECT_EQ(web::query_value("/session?token=ab%4", "token"), "ab%4");
     EXPECT_EQ(web::query_value("/session?tokens=1", "token"), "");
     EXPECT_EQ(web::query_value("/session", "token"), "");
     EXPECT_EQ(web::target_path("/session?token=1"), "/session");
+}
+
+TEST(TokenFile, IsALineOfTextTheServersUserAloneReads) {
+    struct Case {
+        const char* name;
+        std::string text;  // written to a file of that name, unless the name is a path
+        mode_t mode;
+        const char* token;  // nullptr: refused
+        const char* said;   // the warning, or why it was refused, after "the token file PATH"
+    };
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kavorn-token-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    for (const Case& c : std::vector<Case>{
+             {"plain", "s3cret\n", 0600, "s3cret", ""},
+             {"crlf_and_blanks", "a b\r\n \t\n", 0400, "a b", ""},
+             {"at_the_limit", std::string(web::token_file_limit, 'x'), 0600, "", ""},
+             {"group_reads", "t", 0640, "t", " can be read by other users; chmod go-r "},
+             {"all_read", "t", 0644, "t", " can be read by other users; chmod go-r "},
+             {"past_the_limit", std::string(web::token_file_limit + 1, 'x'), 0600, nullptr,
+              " holds more than 4096 bytes; a token is one line"},
+             {"blank", " \r\n\n", 0600, nullptr, " is empty"},
+             {"empty", "", 0600, nullptr, " is empty"},
+             {"/dev/zero", "", 0, nullptr, " holds more than 4096 bytes; a token is one line"},
+             {"/dev/null", "", 0, nullptr, " is empty"},
+             {"/", "", 0, nullptr, " is a folder, not a file"},
+             {"missing", "", 0, nullptr, " cannot be read: No such file or directory"},
+         }) {
+        std::string path = c.name[0] == '/' ? c.name : (folder / c.name).string();
+        if (c.mode != 0) {
+            std::ofstream(path, std::ios::binary) << c.text;
+            chmod(path.c_str(), c.mode);
+        }
+        std::string token = "before", warning = "before", why;
+        bool taken = web::read_token_file(path, token, warning, why);
+        ASSERT_EQ(taken, c.token != nullptr) << c.name << ": " << why;
+        if (taken) {
+            EXPECT_EQ(token, *c.token ? std::string(c.token) : c.text) << c.name;
+            EXPECT_EQ(warning, *c.said ? "the token file " + path + c.said + path + " keeps the token yours" : "")
+                << c.name;
+        } else {
+            EXPECT_EQ(why, "the token file " + path + c.said) << c.name;
+            EXPECT_EQ(token, "before") << c.name;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Messages, ToneLinesBecomeTimedTones) {
@@ -152,6 +222,7 @@ TEST(Messages, PrintOutsKeepTheirPagesAndReadTheCodePage) {
     EXPECT_EQ(web::print_message(1, "A"), "{\"type\":\"print\",\"job\":1,\"pages\":1,\"text\":\"A\"}");
     EXPECT_EQ(web::printout_text("\xC9\xCD\xBB \x9C\x1b\t"), "\u2554\u2550\u2557 \u00a3\x1b\t");
     EXPECT_EQ(web::json_string("\"\\\x01\x7f\xc3\xa9"), "\"\\\"\\\\\\u0001\x7f\xc3\xa9\"");
+    EXPECT_EQ(web::json_string(std::string("\0\x1f ", 3)), "\"\\u0000\\u001f \"");
 }
 
 TEST(Messages, TheEndSaysHowTheProgramEnded) {

@@ -4,7 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -46,12 +49,37 @@ TEST(WebServer, ServesThePageItsScriptsAndNothingElse) {
     web_test::HttpAnswer script = web_test::http_request(server.port(), "GET", "/xterm.js");
     EXPECT_EQ(script.body, build_file("xterm.js"));
     EXPECT_GT(script.body.size(), 100000u);
-    EXPECT_EQ(web_test::http_request(server.port(), "HEAD", "/xterm.js").body, "");
+    // HEAD: the GET's header, Content-Length and all, and not one byte more.
+    std::string head = web_test::raw_exchange(
+        server.port(), "HEAD /xterm.js HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\n")) << head;
+    EXPECT_NE(head.find("\r\nContent-Length: " + std::to_string(script.body.size()) + "\r\n"), std::string::npos)
+        << head;
+    EXPECT_TRUE(head.ends_with("\r\n\r\n")) << head.size() << " bytes";
 
     for (const char* path : {"/../../etc/passwd", "/index.html/..", "/server.log", "/%2e%2e/etc/passwd", "/session"})
         EXPECT_EQ(web_test::http_request(server.port(), "GET", path).status, 404) << path;
     EXPECT_EQ(web_test::http_request(server.port(), "POST", "/").status, 405);
 }
+
+struct ListenCase {
+    const char* name;
+    const char* listen;
+    const char* printed;  // the address before its port
+};
+
+class WebServerListens : public testing::TestWithParam<ListenCase> {};
+
+TEST_P(WebServerListens, AndPrintsTheAddressToOpen) {
+    Server server({.listen = GetParam().listen});
+    EXPECT_EQ(server.address(), GetParam().printed + std::to_string(server.port()) + "/");
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, WebServerListens,
+                         testing::Values(ListenCase{"ipv4_loopback", "127.0.0.1:0", "http://127.0.0.1:"},
+                                         ListenCase{"localhost", "localhost:0", "http://127.0.0.1:"},
+                                         ListenCase{"ipv6_loopback", "[::1]:0", "http://[::1]:"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
     const char* name;
@@ -95,7 +123,7 @@ TEST(WebServer, AcceptsThePagesOwnOriginUnderEveryLoopbackName) {
 }
 
 TEST(WebServer, OffLoopbackEverySessionNeedsTheToken) {
-    Server server({}, "0.0.0.0:0");
+    Server server({.listen = "0.0.0.0:0"});
     std::string token = server.token();
     ASSERT_EQ(token.size(), 64u) << server.address();
     for (std::string target : {std::string("/session"), std::string("/session?token="), "/session?token=" + token.substr(1),
@@ -117,7 +145,7 @@ TEST(WebServer, ATokenFileIsTheTokenEvenOnLoopback) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "s3cret token\n", 13), 13);
     close(fd);
-    Server server({"--token-file", name});
+    Server server({.arguments = {"--token-file", name}});
     unlink(name);
     EXPECT_EQ(server.token(), "s3cret%20token");  // as an address holds it
     Page refused(server.port());
@@ -126,6 +154,61 @@ TEST(WebServer, ATokenFileIsTheTokenEvenOnLoopback) {
     Page page(server.port(), {"/session?token=s3cret%20token", "", ""});
     EXPECT_TRUE(at_intro(page));
 }
+
+TEST(WebServer, ARelativeTokenFileIsFoundWhereTheServerStarted) {
+    std::string folder = (std::filesystem::temp_directory_path() / "kavorn-web-token-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
+    {
+        std::ofstream(folder + "/tok.txt") << "from-the-start-folder\n";
+    }
+    chmod((folder + "/tok.txt").c_str(), 0600);
+    Server server({.arguments = {"--token-file", "tok.txt"}, .folder = folder});
+    EXPECT_EQ(server.token(), "from-the-start-folder");
+    EXPECT_EQ(server.log().find("warning"), std::string::npos) << server.log();
+    Page page(server.port(), {"/session?token=from-the-start-folder", "", ""});
+    EXPECT_TRUE(at_intro(page));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(WebServer, WarnsOfATokenFileOthersCanRead) {
+    char name[] = "/tmp/kavorn-web-token-XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "shared\n", 7), 7);
+    fchmod(fd, 0644);
+    close(fd);
+    Server server({.arguments = {"--token-file", name}});
+    unlink(name);
+    EXPECT_EQ(server.token(), "shared");
+    EXPECT_NE(server.log().find(std::string("kavorn-web: warning: the token file ") + name +
+                                " can be read by other users"),
+              std::string::npos)
+        << server.log();
+}
+
+struct StartRefusedCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* said;
+};
+
+class WebServerDoesNotStart : public testing::TestWithParam<StartRefusedCase> {};
+
+TEST_P(WebServerDoesNotStart, AndSaysWhy) {
+    web_test::StartFailure failure = web_test::start_refused({.arguments = GetParam().arguments});
+    EXPECT_EQ(failure.exit_code, 1) << failure.log;
+    EXPECT_NE(failure.log.find(GetParam().said), std::string::npos) << failure.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, WebServerDoesNotStart,
+    testing::Values(StartRefusedCase{"endless_token_file", {"--token-file", "/dev/zero"},
+                                     "kavorn-web: the token file /dev/zero holds more than 4096 bytes"},
+                    StartRefusedCase{"token_file_a_folder", {"--token-file", "/"},
+                                     "kavorn-web: the token file / is a folder, not a file"},
+                    StartRefusedCase{"token_file_missing", {"--token-file", "no-such-token"},
+                                     "kavorn-web: the token file no-such-token cannot be read: No such file"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WebServer, RefusesTheSessionPastTheMostAndTakesOneWhenASlotIsFree) {
     Server server;

@@ -4,13 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "cli/installed.h"
 #include "cli/options.h"
@@ -19,6 +16,7 @@
 #include "web/server/options.h"
 #include "web/server/page.h"
 #include "web/server/server.h"
+#include "web/server/token_file.h"
 
 namespace {
 
@@ -47,23 +45,6 @@ constexpr const char longest_device_name[] = "/1000.printer";
 int fail(const std::string& why) {
     std::cerr << "kavorn-web: " << why << std::endl;
     return 1;
-}
-
-bool read_token(const std::string& file, std::string& token, std::string& why) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = "the token file " + file + " cannot be read: " + strerror(errno);
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    token = text.str();
-    while (!token.empty() && std::isspace(static_cast<unsigned char>(token.back()))) token.pop_back();
-    if (token.empty()) {
-        why = "the token file " + file + " is empty";
-        return false;
-    }
-    return true;
 }
 
 // Where the sessions' sound FIFOs and printer sockets live: a folder only
@@ -105,17 +86,20 @@ int main(int argc, char** argv) {
         if (access(path.c_str(), X_OK) != 0) return fail(path + " is missing (it is built and installed beside kavorn-web)");
     }
     if (!web::load_page(config.bin_dir + "/" + KAVORN_WEB_PAGE_FROM_BIN, KAVORN_WEB_FONT_DIR, why)) return fail(why);
-    if (!cli::enter_stations_folder(config.options.stations, why)) return fail(why);
-    std::error_code error;
-    config.stations = std::filesystem::current_path(error).string();
-    if (error) return fail("the stations folder cannot be told: " + error.message());
-
+    // Before the stations folder is entered: a relative name is the user's,
+    // from where the server was started.
     if (!config.options.token_file.empty()) {
-        if (!read_token(config.options.token_file, config.token, why)) return fail(why);
+        std::string warning;
+        if (!web::read_token_file(config.options.token_file, config.token, warning, why)) return fail(why);
+        if (!warning.empty()) std::cerr << "kavorn-web: warning: " << warning << std::endl;
     } else if (!web::is_loopback_host(config.options.host)) {
         config.token = web::new_token();
         if (config.token.empty()) return fail("no randomness for the access token: " + std::string(strerror(errno)));
     }
+    if (!cli::enter_stations_folder(config.options.stations, why)) return fail(why);
+    std::error_code error;
+    config.stations = std::filesystem::current_path(error).string();
+    if (error) return fail("the stations folder cannot be told: " + error.message());
 
     // A page gone mid-write is an error on that socket, not the server's end.
     signal(SIGPIPE, SIG_IGN);
