@@ -1,5 +1,5 @@
 // Between the timer and the sound sinks.  The fast-tick thread renders the
-// speaker state into the sink chosen at start-up, one fast tick at a time.
+// speaker state into the sink chosen at the first tone, one fast tick at a time.
 // Every call into a sink comes with the timer mutex held, so no sink needs a
 // lock of its own.  Sound is never worth a crash or a hang: a sink that fails
 // records why (sound_trouble) and is replaced by silence.
@@ -42,6 +42,12 @@ void sound_close();
 // (trouble.h).
 void sound_trouble(std::string reason);
 const std::string& sound_trouble_text();
+
+// KAVORN_SOUND read at start (sound_start), and the sink it names chosen
+// when the first tone plays (the timer's fast_tick_start); later calls do
+// nothing.
+void sound_setting_read();
+void sound_choose_at_first_tone();
 
 // The timer's side, called with the timer mutex held.
 void sound_run_begin(uint64_t tick);

@@ -4,7 +4,6 @@
 // mutex: the handler runs under it, and the foreground may start or stop the
 // fast ticks while it holds it.
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -15,11 +14,6 @@
 
 namespace {
 
-// KAVORN_SOUND as found at start; the sink is chosen when the first tone
-// plays.
-const char* sound_setting = nullptr;
-bool sink_chosen = true;  // only sound_start leaves the choice to be made
-
 using machine::clock_tick_counts;
 using machine::fast_tick_counts;
 
@@ -27,22 +21,26 @@ using machine::fast_tick_counts;
 // fast ticks skip what was missed rather than play it back in a burst.
 constexpr uint64_t most_ticks_behind = 32;
 
-std::recursive_mutex timer_mutex;
-
-// Guarded by timer_mutex.  Every start and stop moves the generation on: a
-// thread whose generation is gone ends without touching anything.
-uint64_t generation;
-bool running;
-bool in_handler;
-uint64_t handler_generation;  // the run whose handler is being called
-machine::FastTickHandler handler;
-uint32_t speaker_divisor;  // 0: off
+// The timer and the speaker, guarded by `mutex`.  Every start and stop
+// moves the generation on: a thread whose generation is gone ends without
+// touching anything.
+struct Timer {
+    std::recursive_mutex mutex;
+    uint64_t generation;
+    bool running;
+    bool in_handler;
+    uint64_t handler_generation;  // the run whose handler is being called
+    machine::FastTickHandler handler;
+    uint32_t speaker_divisor;  // 0: off
+} timer;
 
 // Fast-tick threads not yet ended, so that the sink is closed only after
 // the last of them has let go of it.
-std::mutex threads_mutex;
-std::condition_variable threads_ended;
-int live_threads;
+struct Threads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int live;
+} threads;
 
 uint64_t epoch() {
     static const uint64_t start = host::clock_ns();
@@ -60,9 +58,9 @@ void sleep_until(uint64_t ns) { host::sleep_until_ns(epoch() + ns); }
 uint64_t ticks_now(uint32_t counts) { return tone::ticks_passed(now_ns(), counts); }
 
 void thread_ended() {
-    std::lock_guard lock(threads_mutex);
-    live_threads--;
-    threads_ended.notify_all();
+    std::lock_guard lock(threads.mutex);
+    threads.live--;
+    threads.ended.notify_all();
 }
 
 // A run's own thread: one fast tick per grid boundary, from `tick` on, for
@@ -70,14 +68,14 @@ void thread_ended() {
 void run_fast_ticks(uint64_t run, uint64_t tick) {
     for (;;) {
         sleep_until(tone::tick_start_ns(tick, fast_tick_counts));
-        std::unique_lock lock(timer_mutex);
-        if (generation != run) break;
-        in_handler = true;
-        handler_generation = run;
-        bool woke = handler();
-        in_handler = false;
-        host::sound_render(tick, speaker_divisor);
-        bool over = generation != run;
+        std::unique_lock lock(timer.mutex);
+        if (timer.generation != run) break;
+        timer.in_handler = true;
+        timer.handler_generation = run;
+        bool woke = timer.handler();
+        timer.in_handler = false;
+        host::sound_render(tick, timer.speaker_divisor);
+        bool over = timer.generation != run;
         if (over) host::sound_run_end();
         lock.unlock();
         if (woke) host::wake_main();
@@ -90,8 +88,8 @@ void run_fast_ticks(uint64_t run, uint64_t tick) {
 
 bool spawn_fast_ticks(uint64_t run, uint64_t tick, std::string& why) {
     {
-        std::lock_guard lock(threads_mutex);
-        live_threads++;
+        std::lock_guard lock(threads.mutex);
+        threads.live++;
     }
     bool ok = host::start_thread(run_fast_ticks, run, tick, why);
     if (!ok) thread_ended();
@@ -102,11 +100,11 @@ bool spawn_fast_ticks(uint64_t run, uint64_t tick, std::string& why) {
 // silence, so that nothing waits for them for ever.
 void run_out_without_thread(uint64_t run) {
     host::sound_close();
-    while (generation == run) {
-        in_handler = true;
-        handler_generation = run;
-        handler();
-        in_handler = false;
+    while (timer.generation == run) {
+        timer.in_handler = true;
+        timer.handler_generation = run;
+        timer.handler();
+        timer.in_handler = false;
     }
 }
 
@@ -122,23 +120,18 @@ void clock_wait_tick() {
 }
 
 void fast_tick_start(FastTickHandler h) {
-    std::lock_guard lock(timer_mutex);
-    handler = h;
-    if (in_handler) {
+    std::lock_guard lock(timer.mutex);
+    timer.handler = h;
+    if (timer.in_handler) {
         // Stopped and started again within one tick: the run goes on.
-        generation = handler_generation;
-        running = true;
+        timer.generation = timer.handler_generation;
+        timer.running = true;
         return;
     }
-    if (running) return;
-    if (!sink_chosen) {
-        // Opening a device (ALSA reads its whole configuration) costs
-        // milliseconds: paid at the first tone, not by every start.
-        sink_chosen = true;
-        host::sound_choose(sound_setting);
-    }
-    running = true;
-    uint64_t run = ++generation;
+    if (timer.running) return;
+    host::sound_choose_at_first_tone();
+    timer.running = true;
+    uint64_t run = ++timer.generation;
     uint64_t tick = ticks_now(fast_tick_counts) + 1;
     host::sound_run_begin(tick);
     std::string why;
@@ -152,24 +145,24 @@ void fast_tick_start(FastTickHandler h) {
 // that its run is over.  Inside the handler the thread renders this tick
 // and then ends the run itself.
 void fast_tick_stop() {
-    std::lock_guard lock(timer_mutex);
-    if (!running) return;
-    running = false;
-    generation++;
-    if (!in_handler) host::sound_run_end();
+    std::lock_guard lock(timer.mutex);
+    if (!timer.running) return;
+    timer.running = false;
+    timer.generation++;
+    if (!timer.in_handler) host::sound_run_end();
 }
 
-void timer_hold() { timer_mutex.lock(); }
-void timer_release() { timer_mutex.unlock(); }
+void timer_hold() { timer.mutex.lock(); }
+void timer_release() { timer.mutex.unlock(); }
 
 void speaker_on(uint16_t divisor) {
-    std::lock_guard lock(timer_mutex);
-    speaker_divisor = divisor == 0 ? 65536 : divisor;  // the timer counts 0 as 65536
+    std::lock_guard lock(timer.mutex);
+    timer.speaker_divisor = divisor == 0 ? 65536 : divisor;  // the timer counts 0 as 65536
 }
 
 void speaker_off() {
-    std::lock_guard lock(timer_mutex);
-    speaker_divisor = 0;
+    std::lock_guard lock(timer.mutex);
+    timer.speaker_divisor = 0;
 }
 
 }  // namespace machine
@@ -178,21 +171,20 @@ namespace host {
 
 void sound_start() {
     epoch();
-    sound_setting = std::getenv("KAVORN_SOUND");
-    sink_chosen = false;
+    sound_setting_read();
 }
 
 // A thread still sleeping towards its next tick ends at that tick; the wait
 // is bounded in case the caller holds the timer and so keeps it from ending.
 void sound_finish() {
     {
-        std::lock_guard lock(timer_mutex);
-        speaker_divisor = 0;
+        std::lock_guard lock(timer.mutex);
+        timer.speaker_divisor = 0;
         machine::fast_tick_stop();
     }
     {
-        std::unique_lock lock(threads_mutex);
-        threads_ended.wait_for(lock, std::chrono::seconds(1), [] { return live_threads == 0; });
+        std::unique_lock lock(threads.mutex);
+        threads.ended.wait_for(lock, std::chrono::seconds(1), [] { return threads.live == 0; });
     }
     sound_close();
 }

@@ -27,36 +27,48 @@ constexpr uint32_t private_use_first = 57344, private_use_last = 63743;
 
 constexpr int modifier_shift = 1, modifier_alt = 2, modifier_ctrl = 4, modifier_caps_lock = 64;
 
-
 enum class State { ground, escape, csi, ss3, linux_function_key, utf8, mouse_x10 };
 
 constexpr int max_params = 4, max_sub_params = 3;
 constexpr int max_sequence = 64;
 constexpr int number_limit = 1000000;
 
-vt::KeyDecoderOutput out;
-bool utf8_input;
-bool report_armed;
-bool mouse_armed;  // the terminal reports the mouse: CSI M is a report in the old form
-State state;
-bool escape_in_read;  // the Esc being held came in the read being decoded
+// What the caller asked for.
+struct Setup {
+    vt::KeyDecoderOutput out;
+    bool utf8_input;
+    bool report_armed;
+    bool mouse_armed;  // the terminal reports the mouse: CSI M is a report in the old form
+} setup;
+
+// Where the bytes have got to.
+struct Progress {
+    State state;
+    bool escape_in_read;  // the Esc being held came in the read being decoded
+} progress;
 
 // The sequence being read: parameters with their sub-parameters (0 when
 // missing), a private marker, and whether it has gone beyond what we read.
-int params[max_params][max_sub_params];
-int param, sub_param;
-char marker;
-bool unusable;
-int length;
+struct Sequence {
+    int params[max_params][max_sub_params];
+    int param, sub_param;
+    char marker;
+    bool unusable;
+    int length;
+} seq;
 
 // The old form of a mouse report being read: three bytes after CSI M.
-int mouse_bytes_left, mouse_code;
+struct OldMouseReport {
+    int bytes_left, code;
+} old_mouse;
 
 // The UTF-8 character being read.
-uint32_t code_point, least;
-int continuations;
+struct Utf8Character {
+    uint32_t code_point, least;
+    int continuations;
+} utf8_char;
 
-void emit(uint8_t code, uint8_t scan) { out.key({code, scan}); }
+void emit(uint8_t code, uint8_t scan) { setup.out.key({code, scan}); }
 void emit_special(uint8_t scan) { emit(0, scan); }
 void emit_escape() { emit(27, scan_escape); }
 
@@ -134,7 +146,7 @@ bool control_code(uint32_t c) {
 // 27;mods;code ~).  Only kitty reports the unshifted key.
 void modified_key(uint32_t c, uint32_t shifted_c, int modifiers, bool kitty) {
     bool ctrl = modifiers & modifier_ctrl;
-    if (ctrl && c == '\\') return out.break_request();
+    if (ctrl && c == '\\') return setup.out.break_request();
     switch (c) {
     case 13: return emit(ctrl ? 10 : 13, scan_enter);
     case 9: return (modifiers & modifier_shift) ? emit_special(scan_tab) : emit(9, scan_tab);
@@ -144,7 +156,7 @@ void modified_key(uint32_t c, uint32_t shifted_c, int modifiers, bool kitty) {
     }
     if (kitty) {
         if (c == kitty_pause) {
-            if (ctrl) out.break_request();
+            if (ctrl) setup.out.break_request();
             return;
         }
         if (c >= kitty_keypad_first && c < kitty_keypad_first + std::size(kitty_keypad)) {
@@ -160,8 +172,8 @@ void modified_key(uint32_t c, uint32_t shifted_c, int modifiers, bool kitty) {
     character(c);
 }
 
-int param_value(int p, int s = 0) { return p <= param ? params[p][s] : 0; }
-int param_count() { return param + 1; }
+int param_value(int p, int s = 0) { return p <= seq.param ? seq.params[p][s] : 0; }
+int param_count() { return seq.param + 1; }
 int modifier_bits(int p) { return param_value(p) > 1 ? param_value(p) - 1 : 0; }
 
 void tilde_key(int number) {
@@ -209,12 +221,12 @@ void mouse_report(int code) {
 }
 
 void csi_final(char f) {
-    if (!unusable && marker == '<' && f == 'M' && param_count() == 3) return mouse_report(param_value(0));
-    if (unusable || marker != 0) return;  // a button let go, replies we never asked for
+    if (!seq.unusable && seq.marker == '<' && f == 'M' && param_count() == 3) return mouse_report(param_value(0));
+    if (seq.unusable || seq.marker != 0) return;  // a button let go, replies we never asked for
     if (f == 'R') {
-        if (report_armed && param_count() == 2) {
-            report_armed = false;
-            return out.cursor_report(param_value(0), param_value(1));
+        if (setup.report_armed && param_count() == 2) {
+            setup.report_armed = false;
+            return setup.out.cursor_report(param_value(0), param_value(1));
         }
         if (param_value(0) <= 1) emit_special(scan_f3);
         return;
@@ -244,13 +256,13 @@ void ss3_final(char f) {
 }
 
 void begin_sequence(State s) {
-    state = s;
-    for (auto& p : params)
+    progress.state = s;
+    for (auto& p : seq.params)
         for (int& v : p) v = 0;
-    param = sub_param = 0;
-    marker = 0;
-    unusable = false;
-    length = 0;
+    seq.param = seq.sub_param = 0;
+    seq.marker = 0;
+    seq.unusable = false;
+    seq.length = 0;
 }
 
 void ground(uint8_t b);
@@ -258,124 +270,124 @@ void ground(uint8_t b);
 // A byte that cannot be part of the sequence: the sequence is dropped and
 // the byte counts by itself.
 void interrupt_sequence(uint8_t b) {
-    state = State::ground;
+    progress.state = State::ground;
     ground(b);
 }
 
 void digit(uint8_t b) {
-    int& v = params[param][sub_param];
+    int& v = seq.params[seq.param][seq.sub_param];
     v = v * 10 + (b - '0');
     if (v > number_limit) v = number_limit;
 }
 
 void csi(uint8_t b) {
-    if (++length > max_sequence) unusable = true;
+    if (++seq.length > max_sequence) seq.unusable = true;
     if (b >= '0' && b <= '9') return digit(b);
     if (b == ';') {
-        if (++param == max_params) unusable = true, param = max_params - 1;
-        sub_param = 0;
+        if (++seq.param == max_params) seq.unusable = true, seq.param = max_params - 1;
+        seq.sub_param = 0;
         return;
     }
     if (b == ':') {
-        if (++sub_param == max_sub_params) unusable = true, sub_param = max_sub_params - 1;
+        if (++seq.sub_param == max_sub_params) seq.unusable = true, seq.sub_param = max_sub_params - 1;
         return;
     }
     if (b >= '<' && b <= '?') {
-        if (length == 1) marker = char(b);
-        else unusable = true;
+        if (seq.length == 1) seq.marker = char(b);
+        else seq.unusable = true;
         return;
     }
     if (b >= 0x20 && b <= 0x2F) {
-        unusable = true;  // intermediates: nothing a key sends
+        seq.unusable = true;  // intermediates: nothing a key sends
         return;
     }
     if (b >= 0x40 && b <= 0x7E) {
-        if (b == '[' && length == 1) {
-            state = State::linux_function_key;
+        if (b == '[' && seq.length == 1) {
+            progress.state = State::linux_function_key;
             return;
         }
-        if (b == 'M' && length == 1 && mouse_armed) {
-            state = State::mouse_x10;
-            mouse_bytes_left = 3;
+        if (b == 'M' && seq.length == 1 && setup.mouse_armed) {
+            progress.state = State::mouse_x10;
+            old_mouse.bytes_left = 3;
             return;
         }
-        state = State::ground;
+        progress.state = State::ground;
         return csi_final(char(b));
     }
     interrupt_sequence(b);
 }
 
 void ss3(uint8_t b) {
-    if (b >= '0' && b <= '9' && ++length < max_sequence) return;  // an old modifier form
+    if (b >= '0' && b <= '9' && ++seq.length < max_sequence) return;  // an old modifier form
     if (b >= 0x40 && b <= 0x7E) {
-        state = State::ground;
+        progress.state = State::ground;
         return ss3_final(char(b));
     }
     interrupt_sequence(b);
 }
 
 void linux_function_key(uint8_t b) {
-    state = State::ground;
+    progress.state = State::ground;
     if (b >= 'A' && b <= 'E') return emit_special(uint8_t(scan_f1 + b - 'A'));
     if (b < 0x20 || b >= 0x7F) ground(b);
 }
 
-// A terminal sends Alt+key as Esc and the key in one write; an Esc that a
-// read ends with is the Esc key, whatever comes in the next.
 // Button, column and row, each a byte plus 32, whatever the byte.
 void mouse_x10(uint8_t b) {
-    if (mouse_bytes_left == 3) mouse_code = b - 32;
-    if (--mouse_bytes_left > 0) return;
-    state = State::ground;
-    mouse_report(mouse_code);
+    if (old_mouse.bytes_left == 3) old_mouse.code = b - 32;
+    if (--old_mouse.bytes_left > 0) return;
+    progress.state = State::ground;
+    mouse_report(old_mouse.code);
 }
 
+// A terminal sends Alt+key as Esc and the key in one write; an Esc that a
+// read ends with is the Esc key, whatever comes in the next.
 void escape(uint8_t b) {
     if (b == '[') return begin_sequence(State::csi);
     if (b == 'O') return begin_sequence(State::ss3);
-    if (escape_in_read && is_printable(b)) {
-        state = State::ground;
+    if (progress.escape_in_read && is_printable(b)) {
+        progress.state = State::ground;
         return alt_key(b);
     }
     emit_escape();
     if (b == 27) {
-        escape_in_read = true;  // this one waits in its turn
+        progress.escape_in_read = true;  // this one waits in its turn
         return;
     }
-    state = State::ground;
+    progress.state = State::ground;
     ground(b);
 }
 
 void utf8_continuation(uint8_t b) {
     if ((b & 0xC0) != 0x80) return interrupt_sequence(b);
-    code_point = code_point << 6 | (b & 0x3F);
-    if (--continuations > 0) return;
-    state = State::ground;
-    bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
-    if (code_point >= least && code_point <= 0x10FFFF && !surrogate) character(code_point);
+    utf8_char.code_point = utf8_char.code_point << 6 | (b & 0x3F);
+    if (--utf8_char.continuations > 0) return;
+    progress.state = State::ground;
+    bool surrogate = utf8_char.code_point >= 0xD800 && utf8_char.code_point <= 0xDFFF;
+    if (utf8_char.code_point >= utf8_char.least && utf8_char.code_point <= 0x10FFFF && !surrogate) character(utf8_char.code_point);
 }
 
 void utf8_lead(uint8_t b) {
-    if (b >= 0xC2 && b <= 0xDF) continuations = 1, least = 0x80, code_point = b & 0x1F;
-    else if (b >= 0xE0 && b <= 0xEF) continuations = 2, least = 0x800, code_point = b & 0x0F;
-    else if (b >= 0xF0 && b <= 0xF4) continuations = 3, least = 0x10000, code_point = b & 0x07;
+    if (b >= 0xC2 && b <= 0xDF) utf8_char.continuations = 1, utf8_char.least = 0x80, utf8_char.code_point = b & 0x1F;
+    else if (b >= 0xE0 && b <= 0xEF) utf8_char.continuations = 2, utf8_char.least = 0x800, utf8_char.code_point = b & 0x0F;
+    else if (b >= 0xF0 && b <= 0xF4) utf8_char.continuations = 3, utf8_char.least = 0x10000, utf8_char.code_point = b & 0x07;
     else return;  // a stray continuation or a byte UTF-8 never uses
-    state = State::utf8;
+    progress.state = State::utf8;
 }
 
 void ground(uint8_t b) {
     if (b == 27) {
-        state = State::escape;
-        escape_in_read = true;
+        progress.state = State::escape;
+        progress.escape_in_read = true;
         return;
     }
     if (b < 0x80) return control_or_ascii(b);
-    if (utf8_input) return utf8_lead(b);
+    if (setup.utf8_input) return utf8_lead(b);
     if (b >= 0xA0) character(b);  // Latin-1; 80h-9Fh are controls
 }
 
 void feed(uint8_t b) {
-    switch (state) {
+    switch (progress.state) {
     case State::ground: return ground(b);
     case State::escape: return escape(b);
     case State::csi: return csi(b);
@@ -391,27 +403,27 @@ void feed(uint8_t b) {
 namespace vt {
 
 void key_decoder_start(const KeyDecoderOutput& output, bool utf8) {
-    out = output;
-    utf8_input = utf8;
-    report_armed = false;
-    mouse_armed = false;
-    state = State::ground;
+    setup.out = output;
+    setup.utf8_input = utf8;
+    setup.report_armed = false;
+    setup.mouse_armed = false;
+    progress.state = State::ground;
 }
 
 void key_decoder_feed(const uint8_t* bytes, size_t size) {
-    escape_in_read = false;
+    progress.escape_in_read = false;
     for (size_t i = 0; i < size; ++i) feed(bytes[i]);
 }
 
-bool key_decoder_holding() { return state != State::ground; }
+bool key_decoder_holding() { return progress.state != State::ground; }
 
 void key_decoder_pause() {
-    if (state == State::escape) emit_escape();
-    state = State::ground;
+    if (progress.state == State::escape) emit_escape();
+    progress.state = State::ground;
 }
 
-void key_decoder_expect_report() { report_armed = true; }
+void key_decoder_expect_report() { setup.report_armed = true; }
 
-void key_decoder_expect_mouse(bool on) { mouse_armed = on; }
+void key_decoder_expect_mouse(bool on) { setup.mouse_armed = on; }
 
 }  // namespace vt
