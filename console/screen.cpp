@@ -37,7 +37,8 @@ void clear_screen() { screen_clear(); }
 void move_cursor(int16_t row, int16_t column, CallSite site) {
     enter_service(site);
     if (row != keep_current && (row < 1 || row > machine::display_rows)) raise_error(run_error::illegal_function_call);
-    if (column != keep_current && (column < 1 || column > screen_columns())) raise_error(run_error::illegal_function_call);
+    if (column != keep_current && (column < 1 || column > screen_columns()))
+        raise_error(run_error::illegal_function_call);
     screen_set_cursor(row, column);
 }
 

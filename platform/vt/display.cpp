@@ -12,14 +12,26 @@ using machine::Cell;
 
 constexpr int pc_cell_count = machine::display_rows * machine::display_max_columns;
 
-int mode = 3;
-int height = machine::display_rows;
-int width = 80;
-std::vector<Cell> cells(pc_cell_count);
-int cursor_row, cursor_column;
-uint16_t cursor_shape = vt::cursor_shape_default;
-vt::CursorQuestion cursor_question;  // not yet asked where the terminal has the cursor
-int terminal_rows = machine::display_rows, terminal_columns = machine::display_max_columns;
+// Display memory in the mode in force: height rows of width cells.
+struct Memory {
+    int mode = 3;
+    int height = machine::display_rows;
+    int width = machine::display_max_columns;
+    std::vector<Cell> cells = std::vector<Cell>(pc_cell_count);
+    bool untouched = true;  // it holds only not_ours (below)
+} memory;
+
+// The hardware cursor, 0-based.
+struct Cursor {
+    int row, column;
+    uint16_t shape = vt::cursor_shape_default;
+    vt::CursorQuestion question;  // not yet asked where the terminal has the cursor
+} cursor;
+
+// The terminal's size as last told: what a tool's display takes.
+struct TerminalSize {
+    int rows = machine::display_rows, columns = machine::display_max_columns;
+} terminal;
 
 // What a stop blanked of a tool's display, for the paint on continuing.
 struct {
@@ -32,12 +44,11 @@ struct {
 // nothing this system writes, so the first store of the run-time tells that
 // it has drawn.
 constexpr Cell not_ours = {0, 0};
-bool untouched = true;
 
 bool still_untouched() {
-    if (!untouched) return false;
-    for (const Cell& c : cells)
-        if (c.ch != not_ours.ch || c.attr != not_ours.attr) return untouched = false;
+    if (!memory.untouched) return false;
+    for (const Cell& c : memory.cells)
+        if (c.ch != not_ours.ch || c.attr != not_ours.attr) return memory.untouched = false;
     return true;
 }
 
@@ -45,19 +56,19 @@ int clamp(int value, int limit) { return value < 0 ? 0 : value >= limit ? limit 
 
 // Display memory for the mode in force, every cell `fill`.
 void size_memory(Cell fill) {
-    if (mode == machine::display_mode_terminal) {
-        height = std::clamp(terminal_rows, 1, machine::display_terminal_most_rows);
-        width = std::clamp(terminal_columns, 1, machine::display_terminal_most_columns);
+    if (memory.mode == machine::display_mode_terminal) {
+        memory.height = std::clamp(terminal.rows, 1, machine::display_terminal_most_rows);
+        memory.width = std::clamp(terminal.columns, 1, machine::display_terminal_most_columns);
     } else {
-        height = machine::display_rows;
-        width = machine::display_columns(mode);
+        memory.height = machine::display_rows;
+        memory.width = machine::display_columns(memory.mode);
     }
-    cells.assign(std::max(size_t(height) * size_t(width), size_t(pc_cell_count)), fill);
+    memory.cells.assign(std::max(size_t(memory.height) * size_t(memory.width), size_t(pc_cell_count)), fill);
 }
 
 void clear() {
     size_memory({' ', machine::attr_normal});
-    cursor_row = cursor_column = 0;
+    cursor.row = cursor.column = 0;
 }
 
 }  // namespace
@@ -65,62 +76,65 @@ void clear() {
 namespace vt {
 
 void display_start(int terminal_columns, int row, int column) {
-    mode = terminal_columns >= machine::display_max_columns ? 3 : 1;
+    memory.mode = terminal_columns >= machine::display_max_columns ? 3 : 1;
     size_memory(not_ours);
-    untouched = true;
-    cursor_row = clamp(row, height);
-    cursor_column = clamp(column, width);
-    cursor_question = nullptr;
+    memory.untouched = true;
+    cursor.row = clamp(row, memory.height);
+    cursor.column = clamp(column, memory.width);
+    cursor.question = nullptr;
 }
 
-void display_cursor_asked_later(CursorQuestion ask) { cursor_question = ask; }
+void display_cursor_asked_later(CursorQuestion ask) { cursor.question = ask; }
 
 bool display_needs_charset() {
     if (still_untouched()) return false;
-    for (int i = 0; i < height * width; ++i)
-        if (cells[i].ch != 0 && (cells[i].ch < 0x20 || cells[i].ch > 0x7E)) return true;
+    for (int i = 0; i < memory.height * memory.width; ++i)
+        if (memory.cells[i].ch != 0 && (memory.cells[i].ch < 0x20 || memory.cells[i].ch > 0x7E)) return true;
     return false;
 }
 
 bool display_terminal_size(int rows, int columns) {
-    terminal_rows = rows;
-    terminal_columns = columns;
-    if (mode != machine::display_mode_terminal) return false;
+    terminal.rows = rows;
+    terminal.columns = columns;
+    if (memory.mode != machine::display_mode_terminal) return false;
     clear();
     return true;
 }
 
 std::string display_draw(bool handing_over) {
     if (still_untouched()) return {};
-    uint16_t shape = handing_over ? cursor_shape_default : cursor_shape;
-    std::string bytes = renderer_draw({cells.data(), width, cursor_row, cursor_column, shape, height});
+    uint16_t shape = handing_over ? cursor_shape_default : cursor.shape;
+    std::string bytes =
+        renderer_draw({memory.cells.data(), memory.width, cursor.row, cursor.column, shape, memory.height});
     if (handing_over) bytes += renderer_release();
     return bytes;
 }
 
 void display_given_away() {
-    std::fill(cells.begin(), cells.end(), not_ours);
-    untouched = true;
+    std::fill(memory.cells.begin(), memory.cells.end(), not_ours);
+    memory.untouched = true;
     renderer_forget();
 }
 
 void display_end() {
-    if (mode != machine::display_mode_terminal || still_untouched()) return;
-    int last = height - 1;
-    std::fill(cells.begin() + last * width, cells.begin() + (last + 1) * width, Cell{' ', machine::attr_normal});
-    cursor_row = last;
-    cursor_column = 0;
+    if (memory.mode != machine::display_mode_terminal || still_untouched()) return;
+    int last = memory.height - 1;
+    std::fill(memory.cells.begin() + last * memory.width, memory.cells.begin() + (last + 1) * memory.width,
+              Cell{' ', machine::attr_normal});
+    cursor.row = last;
+    cursor.column = 0;
 }
 
 void display_stop() {
-    before_stop.held = mode == machine::display_mode_terminal && !still_untouched();
+    before_stop.held = memory.mode == machine::display_mode_terminal && !still_untouched();
     if (!before_stop.held) return;
-    int last = height - 1;
-    before_stop.last_row.assign(cells.begin() + last * width, cells.begin() + (last + 1) * width);
-    before_stop.height = height;
-    before_stop.width = width;
-    before_stop.cursor_row = cursor_row;
-    before_stop.cursor_column = cursor_column;
+    int last = memory.height - 1;
+    before_stop.last_row.assign(memory.cells.begin() + last * memory.width,
+                                memory.cells.begin() + (last + 1) * memory.width);
+    before_stop.height = memory.height;
+    before_stop.width = memory.width;
+    before_stop.cursor_row = cursor.row;
+    before_stop.cursor_column = cursor.column;
     display_end();
 }
 
@@ -128,17 +142,20 @@ void display_resume() {
     if (!before_stop.held) return;
     before_stop.held = false;
     // A size taken meanwhile has blanked the memory for the tool to draw anew.
-    if (mode != machine::display_mode_terminal || height != before_stop.height || width != before_stop.width) return;
-    std::copy(before_stop.last_row.begin(), before_stop.last_row.end(), cells.begin() + (height - 1) * width);
-    cursor_row = before_stop.cursor_row;
-    cursor_column = before_stop.cursor_column;
+    if (memory.mode != machine::display_mode_terminal || memory.height != before_stop.height ||
+        memory.width != before_stop.width)
+        return;
+    std::copy(before_stop.last_row.begin(), before_stop.last_row.end(),
+              memory.cells.begin() + (memory.height - 1) * memory.width);
+    cursor.row = before_stop.cursor_row;
+    cursor.column = before_stop.cursor_column;
 }
 
 bool display_ends_mid_line() {
-    if (mode == machine::display_mode_terminal || still_untouched()) return false;
-    if (cursor_column != 0) return true;
-    for (int c = 0; c < width; ++c)
-        if (Cell cell = cells[cursor_row * width + c]; cell.ch != ' ' && cell.ch != 0) return true;
+    if (memory.mode == machine::display_mode_terminal || still_untouched()) return false;
+    if (cursor.column != 0) return true;
+    for (int c = 0; c < memory.width; ++c)
+        if (Cell cell = memory.cells[cursor.row * memory.width + c]; cell.ch != ' ' && cell.ch != 0) return true;
     return false;
 }
 
@@ -146,41 +163,41 @@ bool display_ends_mid_line() {
 
 namespace machine {
 
-int display_mode() { return mode; }
+int display_mode() { return memory.mode; }
 
 void display_set_mode(int new_mode) {
-    mode = new_mode;
+    memory.mode = new_mode;
     clear();
-    cursor_question = nullptr;
-    cursor_shape = vt::cursor_shape_default;
+    cursor.question = nullptr;
+    cursor.shape = vt::cursor_shape_default;
 }
 
-Cell* display_cells() { return cells.data(); }
+Cell* display_cells() { return memory.cells.data(); }
 
 void display_size(int& rows, int& columns) {
-    rows = height;
-    columns = width;
+    rows = memory.height;
+    columns = memory.width;
 }
 
 void display_cursor(int& row, int& column) {
-    if (vt::CursorQuestion ask = cursor_question) {
-        cursor_question = nullptr;
-        int found_row = cursor_row, found_column = cursor_column;
+    if (vt::CursorQuestion ask = cursor.question) {
+        cursor.question = nullptr;
+        int found_row = cursor.row, found_column = cursor.column;
         ask(found_row, found_column);
-        cursor_row = clamp(found_row, height);
-        cursor_column = clamp(found_column, width);
+        cursor.row = clamp(found_row, memory.height);
+        cursor.column = clamp(found_column, memory.width);
     }
-    row = cursor_row;
-    column = cursor_column;
+    row = cursor.row;
+    column = cursor.column;
 }
 
 void display_set_cursor(int row, int column) {
-    cursor_row = clamp(row, height);
-    cursor_column = clamp(column, width);
-    cursor_question = nullptr;
+    cursor.row = clamp(row, memory.height);
+    cursor.column = clamp(column, memory.width);
+    cursor.question = nullptr;
 }
 
-uint16_t display_cursor_shape() { return cursor_shape; }
-void display_set_cursor_shape(uint16_t shape) { cursor_shape = shape; }
+uint16_t display_cursor_shape() { return cursor.shape; }
+void display_set_cursor_shape(uint16_t shape) { cursor.shape = shape; }
 
 }  // namespace machine

@@ -364,13 +364,14 @@ void utf8_continuation(uint8_t b) {
     if (--utf8_char.continuations > 0) return;
     progress.state = State::ground;
     bool surrogate = utf8_char.code_point >= 0xD800 && utf8_char.code_point <= 0xDFFF;
-    if (utf8_char.code_point >= utf8_char.least && utf8_char.code_point <= 0x10FFFF && !surrogate) character(utf8_char.code_point);
+    if (utf8_char.code_point >= utf8_char.least && utf8_char.code_point <= 0x10FFFF && !surrogate)
+        character(utf8_char.code_point);
 }
 
 void utf8_lead(uint8_t b) {
-    if (b >= 0xC2 && b <= 0xDF) utf8_char.continuations = 1, utf8_char.least = 0x80, utf8_char.code_point = b & 0x1F;
-    else if (b >= 0xE0 && b <= 0xEF) utf8_char.continuations = 2, utf8_char.least = 0x800, utf8_char.code_point = b & 0x0F;
-    else if (b >= 0xF0 && b <= 0xF4) utf8_char.continuations = 3, utf8_char.least = 0x10000, utf8_char.code_point = b & 0x07;
+    if (b >= 0xC2 && b <= 0xDF) utf8_char = {uint32_t(b & 0x1F), 0x80, 1};
+    else if (b >= 0xE0 && b <= 0xEF) utf8_char = {uint32_t(b & 0x0F), 0x800, 2};
+    else if (b >= 0xF0 && b <= 0xF4) utf8_char = {uint32_t(b & 0x07), 0x10000, 3};
     else return;  // a stray continuation or a byte UTF-8 never uses
     progress.state = State::utf8;
 }

@@ -45,7 +45,8 @@ static std::string base_name(const std::string& path) {
 }
 
 static bool write_failed(int error) {
-    fail(error == ENOSPC || error == EDQUOT || error == EFBIG ? message::insufficient_disk_space : message::file_creation_error);
+    fail(error == ENOSPC || error == EDQUOT || error == EFBIG ? message::insufficient_disk_space
+                                                              : message::file_creation_error);
     return false;
 }
 

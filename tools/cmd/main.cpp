@@ -62,12 +62,12 @@ int main(int argc, char** argv) {
     int first = cli::parse_options(program, argc, argv, {}, [](int, const char*) {});
     // The batch files name their companions (kavorn-view) without a folder.
     cli::use_installed_companions();
-    cmd::terminal_start();
+    cmd::record_breaks_and_open_tty();
     if (std::optional<std::string> line = command_line(first, argc, argv))
         cmd::run_typed_line(*line);
     else
         interact();
     machine::printer_finish();
-    cmd::terminal_finish();
+    cmd::close_tty();
     return (cmd::exit_requested() ? cmd::exit_code() : cmd::errorlevel()) & 0xff;
 }

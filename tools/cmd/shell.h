@@ -91,8 +91,10 @@ int make_temp_file();      // read-write, already unlinked; -1 after reporting
 bool print_bytes(Device device, std::string_view bytes);
 
 // ---- terminal.cpp: signals, keys, output -----------------------------------
-void terminal_start();
-void terminal_finish();
+// At start: fds 0 to 2 open, the controlling terminal opened, Ctrl+C and
+// Ctrl+\ recorded as breaks, an end by SIGTERM or SIGHUP made clean.
+void record_breaks_and_open_tty();
+void close_tty();
 bool take_break();       // true once for each Ctrl+C / Ctrl+\ recorded
 void raise_break();
 void clear_break();

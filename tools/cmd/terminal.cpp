@@ -18,22 +18,43 @@
 
 namespace cmd {
 
-static volatile sig_atomic_t break_flag = 0;
-static volatile sig_atomic_t breaks_typed = 0;  // counts them: a write that waits ends at one
-static int terminal = -1;               // the controlling terminal
-static struct termios raw_saved;        // the mode to put back while raw is on
-static volatile sig_atomic_t raw_fd = -1;
-static std::string input_buffer;        // bytes read past the end of a line
-static bool overlong = false;           // input_buffer holds the start of a too long line
+namespace {
 
-static int wake[2] = {-1, -1};         // the break handler's self-pipe
+// What the break handler records, and its self-pipe, which ends a wait.
+struct Breaks {
+    volatile sig_atomic_t pending = 0;
+    volatile sig_atomic_t typed = 0;  // counts them: a write that waits ends at one
+    int wake[2] = {-1, -1};
+} breaks;
+
+// The controlling terminal, and the mode to put back while a key is read
+// raw: an end by a signal puts it back too.
+struct Terminal {
+    int fd = -1;
+    struct termios saved_mode;
+    volatile sig_atomic_t raw_fd = -1;  // raw mode is on here
+} terminal;
+
+// The program being waited for, which an end by a signal takes along.
+struct Running {
+    volatile sig_atomic_t pid = 0;
+    volatile sig_atomic_t group = 0;  // its own process group, or 0
+} running;
+
+// Standard input read past the end of a line.
+struct LineInput {
+    std::string buffer;
+    bool overlong = false;  // the buffer holds the start of a line too long to run
+} input;
+
+}  // namespace
 
 static void on_break(int) {
     int saved = errno;
-    break_flag = 1;
-    breaks_typed = breaks_typed + 1;
-    if (wake[1] >= 0) {
-        ssize_t ignored = write(wake[1], "", 1);
+    breaks.pending = 1;
+    breaks.typed = breaks.typed + 1;
+    if (breaks.wake[1] >= 0) {
+        ssize_t ignored = write(breaks.wake[1], "", 1);
         (void)ignored;
     }
     errno = saved;
@@ -44,12 +65,12 @@ static void on_break(int) {
 static bool wait_readable(int fd) {
     for (;;) {
         if (break_pending()) return false;
-        struct pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
-        int ready = poll(fds, wake[0] >= 0 ? 2 : 1, -1);
+        struct pollfd fds[2] = {{fd, POLLIN, 0}, {breaks.wake[0], POLLIN, 0}};
+        int ready = poll(fds, breaks.wake[0] >= 0 ? 2 : 1, -1);
         if (ready < 0 && errno != EINTR) return true;  // let the read report it
         if (ready > 0 && (fds[1].revents & POLLIN)) {
             char drained[64];
-            while (read(wake[0], drained, sizeof drained) > 0) {
+            while (read(breaks.wake[0], drained, sizeof drained) > 0) {
             }
         }
         if (break_pending()) return false;
@@ -57,37 +78,34 @@ static bool wait_readable(int fd) {
     }
 }
 
-static volatile sig_atomic_t program_pid = 0;  // a program running now
-static volatile sig_atomic_t program_group = 0;  // its own process group, or 0
-
 void set_running_program(int pid, bool own_group) {
-    program_group = own_group ? pid : 0;
-    program_pid = pid;
+    running.group = own_group ? pid : 0;
+    running.pid = pid;
 }
 
 // An end the interpreter did not choose: the program running goes with it,
 // the terminal is put back, then we die of the same signal so that whoever
 // started us sees it.
 static void on_fatal(int sig) {
-    if (program_pid > 0) kill(program_group > 0 ? -program_group : program_pid, sig);
-    if (program_group > 0 && terminal >= 0) {
+    if (running.pid > 0) kill(running.group > 0 ? -running.group : running.pid, sig);
+    if (running.group > 0 && terminal.fd >= 0) {
         sigset_t ttou;
         sigemptyset(&ttou);
         sigaddset(&ttou, SIGTTOU);
         sigprocmask(SIG_BLOCK, &ttou, nullptr);
-        tcsetpgrp(terminal, getpgrp());
+        tcsetpgrp(terminal.fd, getpgrp());
     }
-    if (raw_fd >= 0) tcsetattr(raw_fd, TCSANOW, &raw_saved);
+    if (terminal.raw_fd >= 0) tcsetattr(terminal.raw_fd, TCSANOW, &terminal.saved_mode);
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
-void terminal_start() {
+void record_breaks_and_open_tty() {
     // Redirections save and restore fds 0 to 2: each must be open.
     for (int fd = 0; fd < 3; ++fd)
         if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
+    terminal.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (pipe2(breaks.wake, O_CLOEXEC | O_NONBLOCK) != 0) breaks.wake[0] = breaks.wake[1] = -1;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_break;  // no SA_RESTART: a waiting read ends with EINTR
@@ -99,31 +117,31 @@ void terminal_start() {
     posix::keep_broken_pipes_harmless();
 }
 
-void terminal_finish() {
-    if (terminal >= 0) close(terminal);
-    terminal = -1;
+void close_tty() {
+    if (terminal.fd >= 0) close(terminal.fd);
+    terminal.fd = -1;
 }
 
-int tty_fd() { return terminal; }
+int tty_fd() { return terminal.fd; }
 
 bool take_break() {
-    if (!break_flag) return false;
-    break_flag = 0;
+    if (!breaks.pending) return false;
+    breaks.pending = 0;
     return true;
 }
-void raise_break() { break_flag = 1; }
-void clear_break() { break_flag = 0; }
-bool break_pending() { return break_flag != 0; }
+void raise_break() { breaks.pending = 1; }
+void clear_break() { breaks.pending = 0; }
+bool break_pending() { return breaks.pending != 0; }
 
 // Whole, unless a break comes while a reader that has stopped reading
 // holds the write: the rest is then left unwritten.
 bool write_all(int fd, std::string_view text) {
-    sig_atomic_t breaks = breaks_typed;
+    sig_atomic_t typed_before = breaks.typed;
     while (!text.empty()) {
         ssize_t done = write(fd, text.data(), text.size());
         if (done > 0) text.remove_prefix(static_cast<size_t>(done));
         else if (!(done < 0 && errno == EINTR)) return false;
-        if (!text.empty() && breaks_typed != breaks) return false;
+        if (!text.empty() && breaks.typed != typed_before) return false;
     }
     return true;
 }
@@ -146,13 +164,13 @@ int read_key(int fd) {
     struct termios mode;
     bool raw = isatty(fd) && tcgetattr(fd, &mode) == 0;
     if (raw) {
-        raw_saved = mode;
+        terminal.saved_mode = mode;
         struct termios keys = mode;
         keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
         keys.c_cc[VMIN] = 1;
         keys.c_cc[VTIME] = 0;
         keys.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl+Z is a key here; Ctrl+C and Ctrl+\ still break
-        raw_fd = fd;
+        terminal.raw_fd = fd;
         tcsetattr(fd, TCSANOW, &keys);
     }
     int key = -1;
@@ -178,15 +196,15 @@ int read_key(int fd) {
         break;  // end of input or an error
     }
     if (raw) {
-        tcsetattr(fd, TCSANOW, &raw_saved);
-        raw_fd = -1;
+        tcsetattr(fd, TCSANOW, &terminal.saved_mode);
+        terminal.raw_fd = -1;
     }
     return key;
 }
 
 bool ask_terminate_batch() {
-    int out = terminal >= 0 ? terminal : 2;
-    int in = terminal >= 0 ? terminal : 0;
+    int out = terminal.fd >= 0 ? terminal.fd : 2;
+    int in = terminal.fd >= 0 ? terminal.fd : 0;
     write_all(out, "\nTerminate batch job (Y/N)? ");
     for (;;) {
         clear_break();
@@ -209,40 +227,40 @@ std::optional<std::string> read_line() {
         // Of a line too long to run only enough is kept to tell it is one,
         // even with its CR taken off.
         constexpr size_t kept = longest_line + 2;
-        size_t end = input_buffer.find('\n', overlong ? kept : 0);
+        size_t end = input.buffer.find('\n', input.overlong ? kept : 0);
         if (end != std::string::npos) {
-            std::string line = input_buffer.substr(0, std::min(end, kept));
-            input_buffer.erase(0, end + 1);
-            overlong = false;
+            std::string line = input.buffer.substr(0, std::min(end, kept));
+            input.buffer.erase(0, end + 1);
+            input.overlong = false;
             if (!line.empty() && line.back() == '\r') line.pop_back();
             return line;
         }
-        if (input_buffer.size() > kept) {
-            input_buffer.resize(kept);
-            overlong = true;
+        if (input.buffer.size() > kept) {
+            input.buffer.resize(kept);
+            input.overlong = true;
         }
         if (!wait_readable(0)) {
-            input_buffer.clear();
-            overlong = false;
+            input.buffer.clear();
+            input.overlong = false;
             return std::string();
         }
         char chunk[4096];
         ssize_t got = read(0, chunk, sizeof chunk);
         if (got > 0) {
-            input_buffer.append(chunk, static_cast<size_t>(got));
+            input.buffer.append(chunk, static_cast<size_t>(got));
             continue;
         }
         if (got < 0 && errno == EINTR) {
             if (break_pending()) {
-                input_buffer.clear();
+                input.buffer.clear();
                 return std::string();
             }
             continue;
         }
-        if (input_buffer.empty()) return std::nullopt;
-        std::string line = std::move(input_buffer);
-        input_buffer.clear();
-        overlong = false;
+        if (input.buffer.empty()) return std::nullopt;
+        std::string line = std::move(input.buffer);
+        input.buffer.clear();
+        input.overlong = false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return line;
     }
