@@ -12,7 +12,7 @@
 #include "platform/tone/sound_schedule.h"
 #include "platform/host/sound_sink.h"
 #include "platform/tone/sound_square.h"
-#include "tests/unit/posix/sound_test_files.h"
+#include "tests/unit/host/sound_test_files.h"
 
 namespace {
 

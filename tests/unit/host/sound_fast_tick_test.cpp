@@ -9,7 +9,6 @@
 
 #include "platform/machine.h"
 #include "platform/host/host.h"
-#include "platform/posix/posix.h"
 #include "platform/host/sound_sink.h"
 
 namespace {

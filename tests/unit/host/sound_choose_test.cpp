@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include "platform/host/sound_sink.h"
-#include "tests/unit/posix/sound_test_files.h"
+#include "tests/unit/host/sound_test_files.h"
 
 namespace {
 
