@@ -1,11 +1,19 @@
 #include "tools/view/list_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace view {
 
@@ -17,13 +25,6 @@ bool is_ruler(std::string_view line)
 }
 
 namespace {
-
-// Lines as they come, a block at a time, by the rules split_lines states.
-struct LineSplitter {
-    std::string line;
-    bool after_cr = false;  // the last line ended in a CR: an LF next is part of that end
-    bool at_mark = false;   // the end-of-file mark has come: nothing after it counts
-};
 
 // `take(line)` gets each whole line and may move from it.
 template <class Take>
@@ -133,18 +134,57 @@ void end_rows(RowFinder& f, Row& row)
         release_held(f, row);
 }
 
-// The list file opened to be read; nullptr with the message when it cannot be.
+#ifdef _WIN32
+constexpr int open_flags = O_RDONLY | O_BINARY;
+#else
+// Not blocking: a FIFO opens at once without a writer, and is then refused.
+constexpr int open_flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+#endif
+
+// What a path that is not a regular file is, for the message.
+const char* kind_of(unsigned mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISCHR(mode))
+        return "a device";
+#ifndef _WIN32
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+#endif
+    return "not a regular file";
+}
+
+// The list file opened to be read; nullptr with the message when it cannot
+// be, or when it is not a regular file.
 std::FILE* open_list(const std::string& path, std::string& error)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    int fd = open(path.c_str(), open_flags);
+    struct stat s;
+    if (fd < 0 && stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode)) {  // Windows opens no folder
         error = path + ": is a folder, not a list file";
         return nullptr;
     }
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        error = "cannot read " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
+    if (fd < 0 || fstat(fd, &s) != 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(s.st_mode)) {
+        error = path + ": is " + kind_of(unsigned(s.st_mode)) + ", not a list file";
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        close(fd);
+    }
     return file;
 }
 
@@ -179,21 +219,26 @@ std::vector<std::string> split_lines(std::string_view text)
     return lines;
 }
 
-ListFile parse_list(std::string_view text)
+size_t top_length(const std::vector<std::string>& lines)
 {
-    std::vector<std::string> lines = split_lines(text);
-    size_t rows_begin = 0;
     for (size_t i = 0; i < std::min(lines.size(), max_top_lines); ++i)
-        if (is_ruler(lines[i])) {
-            rows_begin = i + 1;
-            break;
-        }
-    size_t rows_end = lines.size();
-    for (size_t i = lines.size(); i > rows_begin; --i)
-        if (is_ruler(lines[i - 1])) {
-            rows_end = i - 1;
-            break;
-        }
+        if (is_ruler(lines[i]))
+            return i + 1;
+    return 0;
+}
+
+size_t bottom_start(const std::vector<std::string>& lines, size_t from)
+{
+    for (size_t i = lines.size(); i > from; --i)
+        if (is_ruler(lines[i - 1]))
+            return i - 1;
+    return lines.size();
+}
+
+ListFile parse_lines(std::vector<std::string> lines)
+{
+    size_t rows_begin = top_length(lines);
+    size_t rows_end = bottom_start(lines, rows_begin);
     auto at = [&](size_t i) { return std::make_move_iterator(lines.begin() + long(i)); };
     ListFile list;
     list.top.assign(at(0), at(rows_begin));
@@ -202,19 +247,55 @@ ListFile parse_list(std::string_view text)
     return list;
 }
 
+ListFile parse_list(std::string_view text) { return parse_lines(split_lines(text)); }
+
+ListReading::~ListReading()
+{
+    if (file)
+        std::fclose(file);
+}
+
+bool open_list_file(const std::string& path, ListReading& reading, std::string& error)
+{
+    if (reading.file)
+        std::fclose(reading.file);
+    reading.path = path;
+    reading.splitter = {};
+    reading.lines.clear();
+    reading.ended = false;
+    reading.file = open_list(path, error);
+    return reading.file != nullptr;
+}
+
+bool read_more(ListReading& reading, size_t bytes, std::string& error)
+{
+    auto take = [&](std::string& line) { reading.lines.push_back(std::move(line)); };
+    char buffer[65536];
+    size_t left = bytes ? bytes : SIZE_MAX;
+    while (!reading.ended && left > 0) {
+        size_t got = std::fread(buffer, 1, std::min(left, sizeof buffer), reading.file);
+        if (got == 0 && std::ferror(reading.file)) {
+            error = "cannot read " + reading.path + ": " + std::strerror(errno);
+            return false;
+        }
+        left -= got;
+        split_more(reading.splitter, std::string_view(buffer, got), take);
+        if (got == 0 || reading.splitter.at_mark) {
+            split_end(reading.splitter, take);
+            std::fclose(reading.file);
+            reading.file = nullptr;
+            reading.ended = true;
+        }
+    }
+    return true;
+}
+
 bool read_list_file(const std::string& path, ListFile& list, std::string& error)
 {
-    std::FILE* file = open_list(path, error);
-    if (!file)
+    ListReading reading;
+    if (!open_list_file(path, reading, error) || !read_more(reading, 0, error))
         return false;
-    std::string text;
-    auto block = [&](std::string_view part) {
-        text += part;
-        return true;
-    };
-    if (!read_blocks(file, path, block, error))
-        return false;
-    list = parse_list(text);
+    list = parse_lines(std::move(reading.lines));
     return true;
 }
 

@@ -1,8 +1,10 @@
 // Reading a list as its user may have left it after editing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,19 +137,75 @@ TEST(ListRead, RowsStopWhenTheReaderSaysSo)
     std::filesystem::remove(path);
 }
 
-TEST(ListRead, MissingFileAndFolderGiveAMessage)
+// A fresh file of the tests, removed at the end.
+struct TempFile {
+    std::string path = testing::TempDir() + "kavorn-list-" + std::to_string(std::random_device()());
+    explicit TempFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    ~TempFile() { std::filesystem::remove(path); }
+};
+
+// Read a piece at a time, a list splits as it does read whole, wherever the
+// pieces end (in a CR LF, in a tab's line, at the end mark).
+TEST_P(ListRead, SplitsTheSameReadInPieces)
 {
-    view::ListFile list;
+    const std::string& text = GetParam().text;
+    TempFile file(text);
+    for (size_t piece = 1; piece <= text.size() + 1; ++piece) {
+        view::ListReading reading;
+        std::string error;
+        ASSERT_TRUE(view::open_list_file(file.path, reading, error)) << error;
+        while (!reading.ended)
+            ASSERT_TRUE(view::read_more(reading, piece, error)) << error;
+        EXPECT_EQ(reading.lines, view::split_lines(text)) << "pieces of " << piece;
+        EXPECT_EQ(reading.file, nullptr) << "left open at the end";
+    }
+}
+
+// A piece holds the lines it ends; the LF of a CR LF in the next piece
+// makes no line of its own.
+TEST(ListReadPieces, APieceGivesTheLinesItEnds)
+{
+    TempFile file("T\r\n---\r\nA\r\nB");
+    view::ListReading reading;
     std::string error;
-    EXPECT_FALSE(view::read_list_file("no-such-list.txt", list, error));
-    EXPECT_EQ(error, "cannot read no-such-list.txt: No such file or directory");
-    EXPECT_FALSE(view::read_list_file(testing::TempDir(), list, error));
-    EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
-    auto row = [](std::string_view, long) { return true; };
-    EXPECT_FALSE(view::read_list_rows("no-such-list.txt", row, error));
-    EXPECT_EQ(error, "cannot read no-such-list.txt: No such file or directory");
-    EXPECT_FALSE(view::read_list_rows(testing::TempDir(), row, error));
-    EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+    ASSERT_TRUE(view::open_list_file(file.path, reading, error));
+    ASSERT_TRUE(view::read_more(reading, 10, error));  // up to the CR after A
+    EXPECT_EQ(reading.lines, (Lines{"T", "---", "A"}));
+    EXPECT_FALSE(reading.ended);
+    ASSERT_TRUE(view::read_more(reading, 0, error));  // the rest
+    EXPECT_EQ(reading.lines, (Lines{"T", "---", "A", "B"}));
+    EXPECT_TRUE(reading.ended);
+}
+
+// Only a regular file is read: a FIFO or a device could block the reader
+// or never end (/dev/zero), and is refused before anything is read.
+TEST(ListRead, WhatIsNotAFileIsRefusedWithAMessage)
+{
+    struct Refused {
+        std::string path, error;
+    };
+    std::vector<Refused> cases = {
+        {"no-such-list.txt", "cannot read no-such-list.txt: No such file or directory"},
+        {testing::TempDir(), testing::TempDir() + ": is a folder, not a list file"},
+    };
+#ifndef _WIN32
+    std::string fifo = testing::TempDir() + "kavorn-fifo-" + std::to_string(std::random_device()());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, fifo + ": is a FIFO, not a list file"});
+    cases.push_back({"/dev/zero", "/dev/zero: is a device, not a list file"});
+#endif
+    for (const Refused& r : cases) {
+        view::ListFile list;
+        std::string error;
+        EXPECT_FALSE(view::read_list_file(r.path, list, error)) << r.path;
+        EXPECT_EQ(error, r.error);
+        error.clear();
+        EXPECT_FALSE(view::read_list_rows(r.path, [](std::string_view, long) { return true; }, error));
+        EXPECT_EQ(error, r.error);
+    }
+#ifndef _WIN32
+    std::filesystem::remove(fifo);
+#endif
 }
 
 }  // namespace
