@@ -13,6 +13,8 @@
 #include "tools/find/results.h"
 #include "tools/find/search.h"
 #include "tools/find/station_lists.h"
+#include "tools/import/shown_text.h"
+#include "tools/import/station_row.h"
 
 namespace {
 
@@ -83,10 +85,11 @@ struct Request {
 
 double within_km(const std::string& value)
 {
+    // No sign at all: -0 is no distance either.
     double km;
-    if (!find::parse_decimal(value, km) || km < 0)
-        cli::usage_error(program,
-                         "bad distance \"" + value + "\" for --within: give km, as 50 or 12.5");
+    if (!import::is_decimal(value, false) || !find::parse_decimal(value, km))
+        cli::usage_error(program, "bad distance " + import::quoted(value) +
+                                      " for --within: give km, as 50 or 12.5");
     return km;
 }
 
@@ -95,8 +98,8 @@ size_t limit_count(const std::string& value)
     size_t n = 0;
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
     if (ec != std::errc() || end != value.data() + value.size() || n == 0)
-        cli::usage_error(
-            program, "bad count \"" + value + "\" for --limit: give a whole number of 1 or more");
+        cli::usage_error(program, "bad count " + import::quoted(value) +
+                                      " for --limit: give a whole number of 1 or more");
     return n;
 }
 
@@ -170,11 +173,21 @@ int report(const std::string& output, bool any, find::Format format, const std::
     return any ? 0 : say(none, 1);
 }
 
+// Lists that hold no station at all, said as such rather than as a search
+// that found nothing.
+std::string no_station_in(const std::string& folder)
+{
+    return "the lists in " + folder +
+           " hold no station (kavorn-import fills them from the FCC's list)";
+}
+
 int find_by_text(const Request& r, const std::string& folder)
 {
     std::vector<find::ListedStation> found;
+    long stations = 0;
     std::string error;
     auto take = [&](const find::ListedStation& s) {
+        ++stations;
         if (find::matches(s, r.text))
             found.push_back(s);
     };
@@ -182,7 +195,8 @@ int find_by_text(const Request& r, const std::string& folder)
         return say(error, 2);
     find::sort_by_state_and_city(found);
     return report(find::station_results(found, r.format), !found.empty(), r.format,
-                  "no station's call sign or city contains \"" + r.text + "\"");
+                  stations ? "no station's call sign or city contains " + import::quoted(r.text)
+                           : no_station_in(folder));
 }
 
 // A station's site as --near takes it, and where the list has it.
@@ -200,15 +214,19 @@ bool call_sign_site(const std::string& call, const std::string& folder, find::Pl
                     std::string& error)
 {
     std::vector<find::ListedStation> found;
+    long stations = 0;
     auto take = [&](const find::ListedStation& s) {
+        ++stations;
         if (find::has_call(s, call))
             found.push_back(s);
     };
     if (!find::read_all_lists(folder, take, error))
         return false;
     if (found.empty()) {
-        error = "no station has the call sign \"" + call + "\" (kavorn-find " + call +
-                " lists those that contain it)";
+        error = stations
+                    ? "no station has the call sign " + import::quoted(call) + " (kavorn-find " +
+                          import::shown(call) + " lists those that contain it)"
+                    : no_station_in(folder);
         return false;
     }
     std::vector<std::pair<double, double>> sites;
@@ -217,8 +235,8 @@ bool call_sign_site(const std::string& call, const std::string& folder, find::Pl
             sites.end())
             sites.emplace_back(s.site.latitude, s.site.longitude);
     if (sites.size() > 1) {
-        error = found[0].station.call + " transmits from " + std::to_string(sites.size()) +
-                " sites; give one as --near LAT,LON:";
+        error = import::shown(found[0].station.call) + " transmits from " +
+                std::to_string(sites.size()) + " sites; give one as --near LAT,LON:";
         for (const find::ListedStation& f : found)
             error += "\n  " + site_text(f, folder);
         return false;
@@ -227,12 +245,14 @@ bool call_sign_site(const std::string& call, const std::string& folder, find::Pl
     return true;
 }
 
-// The place --near names: a call sign when it begins with a letter.
+// The place --near names: LAT,LON when it holds a comma (so NaN,0 is a bad
+// latitude), else a call sign when it begins with a letter.
 bool near_place(const std::string& near, const std::string& folder, find::Place& place,
                 std::string& error)
 {
     char first = near.empty() ? ' ' : near[0];
-    if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))
+    bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+    if (letter && near.find(',') == near.npos)
         return call_sign_site(near, folder, place, error);
     return find::parse_place(near, place, error);
 }
@@ -245,17 +265,21 @@ int find_near(const Request& r, const std::string& folder)
         return say(error, 2);
     search.within_km = r.within;
     search.limit = r.limit.value_or(r.within ? 0 : default_limit);
+    long stations = 0;
     auto take = [&](const find::ListedStation& s) {
+        ++stations;
         if (!r.text_given || find::matches(s, r.text))
             find::consider(search, s);
     };
     if (!find::read_all_lists(folder, take, error))
         return say(error, 2);
     std::vector<find::Nearby> found = find::nearest_first(std::move(search));
+    std::string none = "no station" +
+                       (r.text_given ? " containing " + import::quoted(r.text) : std::string()) +
+                       (r.within ? " within " + r.within_text + " km" : std::string()) + " of " +
+                       import::shown(*r.near);
     return report(find::nearby_results(found, r.format), !found.empty(), r.format,
-                  "no station" + (r.text_given ? " containing \"" + r.text + "\"" : std::string()) +
-                      (r.within ? " within " + r.within_text + " km" : std::string()) + " of " +
-                      *r.near);
+                  stations ? none : no_station_in(folder));
 }
 
 }  // namespace

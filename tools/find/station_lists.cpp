@@ -5,6 +5,7 @@
 #include "cli/stations_folder.h"
 #include "tools/import/import_lists.h"
 #include "tools/import/list_writer.h"
+#include "tools/import/shown_text.h"
 #include "tools/import/state_table.h"
 #include "tools/view/list_file.h"
 
@@ -27,7 +28,7 @@ std::string lists_folder(const std::string& given, std::string& error)
     if (const char* chosen = cli::chosen_stations(given.empty() ? nullptr : given.c_str())) {
         if (fs::is_directory(chosen, ec))
             return chosen;
-        error = "no such folder: " + std::string(chosen);
+        error = "no such folder: " + import::shown(chosen);
         return {};
     }
     if (fs::is_directory("stations", ec))

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <span>
 #include <tuple>
+
+#include "tools/import/shown_text.h"
 
 namespace import {
 
@@ -108,32 +111,40 @@ bool read_station_line(std::string_view line, Station& s, std::string& error)
         error = std::move(why);
         return false;
     };
+    if (size_t at = find_control(line); at != line.npos) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%02Xh", (unsigned char)line[at]);
+        return fail("not a station line: it holds a control character (" + std::string(code) +
+                    ") at column " + std::to_string(at + 1));
+    }
     std::string_view rest = line;
     std::string_view call = take_first(rest), channel = take_first(rest);
     std::string_view longitude = take_last(rest), latitude = take_last(rest);
     std::string_view haat = take_last(rest), erp = take_last(rest);
     size_t city_begin = rest.find_first_not_of(' '), city_end = rest.find_last_not_of(' ');
-    if (call.empty() || channel.empty() || erp.empty() || city_begin == rest.npos)
-        return fail("not a station line: it has " + std::to_string(word_count(line)) +
-                    " values, a station " + std::to_string(column_count) +
+    if (call.empty() || channel.empty() || erp.empty() || city_begin == rest.npos) {
+        size_t words = word_count(line);
+        return fail("not a station line: it has " + std::to_string(words) + (words == 1 ? " value" : " values") +
+                    ", a station " + std::to_string(column_count) +
                     " (call sign, channel, city, ERP, HAAT, latitude, longitude)");
+    }
     int number = 0;
     auto [end, ec] = std::from_chars(channel.data(), channel.data() + channel.size(), number);
     if (ec != std::errc() || end != channel.data() + channel.size() || number < lowest_channel ||
         number > highest_channel)
-        return fail("the channel \"" + std::string(channel) + "\" is not a number from " +
+        return fail("the channel " + quoted(channel) + " is not a number from " +
                     std::to_string(lowest_channel) + " to " + std::to_string(highest_channel));
     if (!is_decimal(erp, false))
-        return fail("the ERP \"" + std::string(erp) + "\" is not a number of zero or more");
+        return fail("the ERP " + quoted(erp) + " is not a number of zero or more");
     if (!is_decimal(haat, true))
-        return fail("the HAAT \"" + std::string(haat) + "\" is not a number");
+        return fail("the HAAT " + quoted(haat) + " is not a number");
     double degrees;
     if (!dms_degrees(latitude, true, degrees))
-        return fail("the latitude \"" + std::string(latitude) +
-                    "\" is not degrees-minutes-seconds with N or S, as 31-14-26N");
+        return fail("the latitude " + quoted(latitude) +
+                    " is not degrees-minutes-seconds with N or S, as 31-14-26N");
     if (!dms_degrees(longitude, false, degrees))
-        return fail("the longitude \"" + std::string(longitude) +
-                    "\" is not degrees-minutes-seconds with E or W, as 85-18-43W");
+        return fail("the longitude " + quoted(longitude) +
+                    " is not degrees-minutes-seconds with E or W, as 85-18-43W");
     s.call = call;
     s.channel = number;
     s.city = rest.substr(city_begin, city_end + 1 - city_begin);

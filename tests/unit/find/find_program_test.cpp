@@ -61,6 +61,9 @@ protected:
         // One station, two sites.
         add("HI", station("KDTS", 21, "HILO", "19-43-00N", "155-05-00W"));
         add("HI", station("KDTS", 21, "HILO", "19-50-00N", "155-30-00W"));
+        // Twelve in all, so that the default of ten leaves some out.
+        add("OH", station("WZAN", 69, "ZANESVILLE", "39-56-00N", "82-00-00W"));
+        add("AL", station("WADK", 17, "DADEVILLE", "32-50-00N", "85-46-00W"));
         for (auto& list : imported.lists)
             import::sort_stations(list);
         import::write_lists(lists, imported);
@@ -114,10 +117,15 @@ TEST_F(FindProgram, TenNearestUnlessWithinIsGiven)
 {
     Result ten = run({"--near", "40,-100"});
     ASSERT_EQ(ten.code, 0) << ten.err;
-    EXPECT_EQ(std::count(ten.out.begin(), ten.out.end(), '\n'), 11);  // all ten stations
+    EXPECT_EQ(std::count(ten.out.begin(), ten.out.end(), '\n'), 11);  // ten of the twelve
+    EXPECT_EQ(ten.out.find("KATT"), std::string::npos) << ten.out;  // the two farthest left out
+    EXPECT_EQ(ten.out.find("KADK"), std::string::npos) << ten.out;
     Result within = run({"--near", "40,-100", "--within", "100"});
     ASSERT_EQ(within.code, 0) << within.err;
     EXPECT_EQ(std::count(within.out.begin(), within.out.end(), '\n'), 2) << within.out;
+    Result all = run({"--near", "40,-100", "--within", "20000"});
+    ASSERT_EQ(all.code, 0) << all.err;
+    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 13) << all.out;  // no limit of ten
     Result none = run({"--near", "40,-100", "--within", "50"});
     EXPECT_EQ(none.code, 1);
     EXPECT_EQ(none.out, "");
@@ -170,6 +178,47 @@ TEST_F(FindProgram, NearWithTextKeepsTheMatches)
     EXPECT_NE(r.out.find("WSPR"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("KSPR"), std::string::npos) << r.out;
 }
+
+struct Answer {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;  // all of standard output
+};
+
+class FindAnswer : public FindProgram, public testing::WithParamInterface<Answer> {};
+
+TEST_P(FindAnswer, PrintsExactly)
+{
+    Result r = run(GetParam().args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindAnswer,
+    testing::Values(
+        // The upper end of --within counts.
+        Answer{"within_its_own_distance", {"--near", "wspr", "--within", "0"},
+               " KM  MILES  BEARING  CALL  CH  CITY         ST  ERP kW  HAAT m\n"
+               "0.0    0.0        -  WSPR  14  SPRINGFIELD  IL      10     100\n"},
+        Answer{"csv_no_bearing_at_the_place", {"--csv", "--near", "wspr", "--within", "0"},
+               "km,miles,bearing,call,channel,city,state,erp_kw,haat_m\n"
+               "0.0,0.0,,WSPR,14,SPRINGFIELD,IL,10,100\n"},
+        // 359.974 degrees: north, shown as 0.0 and never as 360.0.
+        Answer{"bearing_rounds_to_north", {"--near", "40,-99.9994", "kqxb"},
+               "   KM  MILES  BEARING  CALL  CH  CITY         ST  ERP kW  HAAT m\n"
+               "111.2   69.1      0.0  KQXB  22  SPRINGVILLE  CA      10     100\n"},
+        // A letter at the end of the alphabet, and channel 69, the band's last.
+        Answer{"z_and_channel_69", {"zanesville"},
+               "CALL  CH  CITY        ST  ERP kW  HAAT m\n"
+               "WZAN  69  ZANESVILLE  OH      10     100\n"},
+        // By postal code, AK before AL, where the menu has Alabama first.
+        Answer{"by_state_not_menu_order", {"ad"},
+               "CALL  CH  CITY       ST  ERP kW  HAAT m\n"
+               "KADK   9  ADAK       AK      10     100\n"
+               "WADK  17  DADEVILLE  AL      10     100\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FindProgram, CsvQuotesWhatNeedsIt)
 {
@@ -248,8 +297,31 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"missing_value", {"--near"}, "kavorn-find: option '--near' needs a value\n" + try_help},
         Fault{"bad_within", {"--near", "40,-100", "--within", "far"},
               "kavorn-find: bad distance \"far\" for --within: give km, as 50 or 12.5\n" + try_help},
+        Fault{"negative_within", {"--near", "40,-100", "--within", "-5"},
+              "kavorn-find: bad distance \"-5\" for --within: give km, as 50 or 12.5\n" + try_help},
+        Fault{"minus_zero_within", {"--near", "40,-100", "--within", "-0"},
+              "kavorn-find: bad distance \"-0\" for --within: give km, as 50 or 12.5\n" + try_help},
         Fault{"bad_limit", {"--near", "40,-100", "--limit", "0"},
               "kavorn-find: bad count \"0\" for --limit: give a whole number of 1 or more\n" + try_help},
+        Fault{"limit_with_letter", {"--near", "40,-100", "--limit", "5x"},
+              "kavorn-find: bad count \"5x\" for --limit: give a whole number of 1 or more\n" + try_help},
+        // A call sign is matched whole: WSP is not WSPR.
+        Fault{"part_of_a_call", {"--near", "WSP"},
+              "kavorn-find: no station has the call sign \"WSP\" (kavorn-find WSP lists those "
+              "that contain it)\n"},
+        Fault{"not_a_number_is_no_call_sign", {"--near", "NaN,0"},
+              "kavorn-find: bad latitude \"NaN\": give LAT,LON in decimal degrees, south and "
+              "west negative, as 33.52,-86.81\n"},
+        // What would clear the screen, shown as text.
+        Fault{"escape_in_place", {"--near", "\x1B[2J"},
+              "kavorn-find: bad place \"\\x1B[2J\": give LAT,LON in decimal degrees, south and "
+              "west negative, as 33.52,-86.81\n"},
+        Fault{"escape_in_within", {"--near", "40,-100", "--within", "\x1B]0;x\x07"},
+              "kavorn-find: bad distance \"\\x1B]0;x\\x07\" for --within: give km, as 50 or 12.5\n" +
+                  try_help},
+        Fault{"long_argument_cut", {"--near", std::string(100000, 'W')},
+              "kavorn-find: no station has the call sign \"" + std::string(40, 'W') + "...\" (kavorn-find " +
+                  std::string(40, 'W') + "... lists those that contain it)\n"},
         Fault{"within_without_near", {"--within", "5", "x"},
               "kavorn-find: --within goes with --near\n" + try_help},
         Fault{"nothing_to_find", {}, "kavorn-find: give a TEXT to look for, or --near a place\n" + try_help},
@@ -264,17 +336,81 @@ TEST_F(FindProgram, MissingListIsNamed)
     EXPECT_EQ(r.err, "kavorn-find: cannot read stations/ala-tv.txt: No such file or directory\n");
 }
 
-TEST_F(FindProgram, LineThatIsNotAStationIsNamedWithItsLine)
+struct BadLine {
+    const char* name;
+    std::string line;
+    std::string why;  // after "FILE, line N: "
+};
+
+class FindBadLine : public FindProgram, public testing::WithParamInterface<BadLine> {};
+
+// A line typed between the rulers that is not a station stops every search,
+// named with its file and line, in the table and the CSV alike.
+TEST_P(FindBadLine, IsNamedWithItsLine)
 {
     std::string text = read_text(lists / "ga-tv.txt");
     size_t ruler_end = text.find("\r\n", text.find("-----")) + 2;
-    text.insert(ruler_end, "WGOOD 5 ATLANTA 1 1 33-45-00N 84-23-00W\r\nWBAD 5 ATLANTA 1 1 33-45-00N\r\n");
+    text.insert(ruler_end, "WGOOD 5 ATLANTA 1 1 33-45-00N 84-23-00W\r\n" + GetParam().line + "\r\n");
     write_text(lists / "ga-tv.txt", text);
-    Result r = run({"x"});
-    EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "kavorn-find: stations/ga-tv.txt, line 5: not a station line: it has 6 "
-                     "values, a station 7 (call sign, channel, city, ERP, HAAT, latitude, "
-                     "longitude)\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"x"}, {"--csv", "--near", "33.75,-84.39"}}) {
+        Result r = run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kavorn-find: stations/ga-tv.txt, line 5: " + GetParam().why + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindBadLine,
+    testing::Values(
+        BadLine{"six_values", "WBAD 5 ATLANTA 1 1 33-45-00N",
+                "not a station line: it has 6 values, a station 7 (call sign, channel, city, ERP, "
+                "HAAT, latitude, longitude)"},
+        BadLine{"one_value", "WBAD",
+                "not a station line: it has 1 value, a station 7 (call sign, channel, city, ERP, "
+                "HAAT, latitude, longitude)"},
+        BadLine{"clears_the_screen", "WBAD 5 AT\x1B[2JLANTA 1 1 33-45-00N 84-23-00W",
+                "not a station line: it holds a control character (1Bh) at column 10"},
+        BadLine{"sets_the_title", "WBAD 5 ATLANTA\x1B]0;owned\x07 1 1 33-45-00N 84-23-00W",
+                "not a station line: it holds a control character (1Bh) at column 15"},
+        BadLine{"erp_not_a_number", "WBAD 5 ATLANTA lots 1 33-45-00N 84-23-00W",
+                "the ERP \"lots\" is not a number of zero or more"},
+        BadLine{"haat_not_a_number", "WBAD 5 ATLANTA 1 high 33-45-00N 84-23-00W",
+                "the HAAT \"high\" is not a number"},
+        BadLine{"ten_megabyte_field_cut", "WBAD 5 ATLANTA 1 " + std::string(10 << 20, 'x') + " 33-45-00N 84-23-00W",
+                "the HAAT \"" + std::string(40, 'x') + "...\" is not a number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A search that finds nothing in lists that hold nothing says so.
+TEST_F(FindProgram, EmptyListsSayTheyHoldNoStation)
+{
+    import::write_lists(lists, import::Imported{});
+    const std::string none =
+        "kavorn-find: the lists in stations hold no station (kavorn-import fills them from the "
+        "FCC's list)\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--near", "33.5,-86.8"}, {"wbrc"}}) {
+        Result r = run(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, none);
+    }
+    Result call = run({"--near", "WBRC"});
+    EXPECT_EQ(call.code, 2);
+    EXPECT_EQ(call.err, none);
+}
+
+// Text that would drive the terminal, given as the TEXT to find, comes back
+// escaped.
+TEST_F(FindProgram, TextInTheMessageIsEscaped)
+{
+    Result r = run({"\x1B]0;owned\x07"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "kavorn-find: no station's call sign or city contains \"\\x1B]0;owned\\x07\"\n");
+    r = run({"--near", "40,-100", "--within", "1", "\x1B[2J"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "kavorn-find: no station containing \"\\x1B[2J\" within 1 km of 40,-100\n");
 }
 
 // The folder given, else KAVORN_STATIONS, else stations/ under the current

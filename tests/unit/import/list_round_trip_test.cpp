@@ -145,6 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadLine{"WDHN 21 DOTHAN 1000 190.4 31-14-26N", "not a station line: it has 6 values, a station 7"},
         BadLine{"", "it has 0 values"},
+        BadLine{"WDHN", "not a station line: it has 1 value, a station 7"},
+        BadLine{"WDHN 21 DO\x1B[2JTHAN 1000 190.4 31-14-26N 85-18-43W",
+                "not a station line: it holds a control character (1Bh) at column 11"},
+        BadLine{"WDHN 21 DOTHAN\xC2\x9B 1000 190.4 31-14-26N 85-18-43W",
+                "not a station line: it holds a control character (C2h) at column 15"},
+        BadLine{"WDHN 21 DOTHAN 1000 190.4 31-14-26N 85-18-43W\x07", "control character (07h) at column 46"},
         BadLine{"WDHN 1 DOTHAN 1000 190.4 31-14-26N 85-18-43W", "the channel \"1\" is not a number from 2 to 69"},
         BadLine{"WDHN 70 DOTHAN 1000 190.4 31-14-26N 85-18-43W", "channel \"70\""},
         BadLine{"WDHN x DOTHAN 1000 190.4 31-14-26N 85-18-43W", "channel \"x\""},
@@ -153,6 +159,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"WDHN 21 DOTHAN 1000 high 31-14-26N 85-18-43W", "the HAAT \"high\""},
         BadLine{"WDHN 21 DOTHAN 1000 190.4 31-14-26W 85-18-43W", "the latitude \"31-14-26W\""},
         BadLine{"WDHN 21 DOTHAN 1000 190.4 31-14-26N 85-18-43", "the longitude \"85-18-43\""}));
+
+// A value of megabytes is named by its first few dozen characters.
+TEST(ListFile, LongValueCutInTheMessage)
+{
+    import::Station s;
+    std::string error;
+    EXPECT_FALSE(import::read_station_line("WDHN 21 DOTHAN 1000 " + std::string(10 << 20, 'x') +
+                                               " 31-14-26N 85-18-43W",
+                                           s, error));
+    EXPECT_EQ(error, "the HAAT \"" + std::string(40, 'x') + "...\" is not a number");
+}
 
 TEST(ListFile, OneStationIsSingular)
 {
