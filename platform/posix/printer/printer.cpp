@@ -1,28 +1,18 @@
-// The printer ports.  Printer 0 is what KAVORN_PRINTER names: a device node
-// (raw bytes), a file (appended to), a Unix socket (a connection a job), or
-// "|COMMAND", a pipe into the shell command: the user's own setting, so
-// running it is the point, and the printed bytes only ever reach its
-// standard input.  An empty setting means no printer.  Unset: the first of
-// the usual printer devices that exists, or no printer, and then every byte
-// times out as on a PC with nothing plugged in.  Printers 1 and 2 never
-// exist.
+// The POSIX machine's printer device.  Printer 0 is what KAVORN_PRINTER
+// names: a device node (raw bytes), a file (appended to), a Unix socket (a
+// connection a job), or "|COMMAND", a pipe into the shell command: the
+// user's own setting, so running it is the point, and the printed bytes only
+// ever reach its standard input.  An empty setting means no printer.  Unset:
+// the first of the usual printer devices that exists, or no printer.  The
+// port's rules (the job's life, the bytes held back, the deadline) are
+// platform/host/printer_port.cpp's; here are only the system calls.
 //
-// A job runs from its first byte to printer_end_job(); for a pipe it is one
-// run of the command.  A program started with KAVORN_PRINTER_FD prints into
-// the job of the program that started it, so the menu's header and the lists
-// that its launched commands print come out as one job.
-//
-// A device takes each byte as the port does, its status lines read before
-// it.  Files, pipes and an inherited job are written a buffer at a time: the
-// bytes wait here until the buffer is full, until printer_flush() at the end
-// of a print step, or until a launch or the job's end, so that what a
-// program sends reaches the printer in the order it was sent.  Each byte
-// then answers ready, and a write that fails answers for the byte that
-// filled the buffer or for the flush; after that every byte of the job
-// meets the same failure.  A write that the reader takes nothing of for
-// printer_wait_ms is a time-out, as a printer that stays busy is; a print
-// command of ours is then ended, its whole process group.  At the program's
-// end a command gets as long again to finish, and is then ended too.
+// A job is one run of a print command.  A program started with
+// KAVORN_PRINTER_FD prints into the job of the program that started it, so
+// the menu's header and the lists that its launched commands print come out
+// as one job.  A print command that takes nothing for the printer's deadline
+// is ended, its whole process group; at the program's end a command gets as
+// long again to finish, and is then ended too.
 //
 // Linked alone by the tools (kavorn_posix_programs): it depends on no other
 // device of the POSIX machine.
@@ -56,6 +46,8 @@
 #include "platform/posix/posix.h"
 #include "platform/posix/process/broken_pipe.h"
 #include "platform/posix/process/child_signals.h"
+#include "platform/host/printer_device.h"
+#include "platform/host/printer_port.h"
 #include "platform/host/trouble.h"
 #include "platform/posix/time/milliseconds.h"
 #include "platform/print_job.h"
@@ -74,11 +66,9 @@ static_assert(port_paper_out == LP_POUTPA && port_selected == LP_PSELECD && port
 
 constexpr uint8_t status_ready = machine::printer_not_busy | machine::printer_selected;
 constexpr const char* default_devices[] = {"/dev/usb/lp0", "/dev/lp0"};
-constexpr int printer_wait_ms = 10000;
 constexpr int command_grace_ms = 100;
 constexpr int command_stop_ms = 1000;  // from asking a command to stop to making it
-// PIPE_BUF: a pipe that polls writable takes a write of this whole at once.
-constexpr size_t held_limit = 4096;
+static_assert(host::printer_held_limit <= PIPE_BUF);
 
 enum class Job { none, path, device, pipe, inherited };
 
@@ -90,15 +80,19 @@ struct Command {
     std::string text;  // as the user wrote it after "|"
 };
 
-Job job = Job::none;
-int job_fd = -1;
-Command job_command{-1, -1, {}};
-bool job_asks_lp_status = false;     // a device that may answer LPGETSTATUS
-bool job_holds_bytes = false;        // written a buffer at a time, not byte by byte
-std::string held;                    // sent, not yet written
-uint8_t job_failure = 0;             // what every further byte of the job meets
-bool something_failed = false;       // a byte refused, a command failed: printer_finish's answer
-std::vector<Command> ended_commands;  // their job is over, they have not exited yet
+struct Device {
+    Job job = Job::none;
+    int fd = -1;
+    Command command{-1, -1, {}};
+    bool asks_lp_status = false;  // a device that may answer LPGETSTATUS
+    std::vector<Command> ended_commands;  // their job is over, they have not exited yet
+};
+
+// Built at first use, as the port's state is (platform/host/printer_port.cpp).
+Device& the_device() {
+    static Device device;
+    return device;
+}
 
 // A command that has exited: anything it said, or a failing status, is
 // kept to be told.
@@ -111,7 +105,7 @@ void command_exited(const Command& c, int status) {
     close(c.said_fd);
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
     bool failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    if (failed) something_failed = true;
+    if (failed) host::printer_note_failure();
     if (failed || !said.empty()) {
         std::string trouble = "the print command \"" + c.text + "\"";
         if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
@@ -135,7 +129,7 @@ bool reap(const Command& c, int options) {
 }
 
 void reap_ended_commands() {
-    std::erase_if(ended_commands, [](const Command& c) { return reap(c, WNOHANG); });
+    std::erase_if(the_device().ended_commands, [](const Command& c) { return reap(c, WNOHANG); });
 }
 
 void pause_ms(long ms) {
@@ -154,29 +148,12 @@ bool has_exited(const Command& c) {
 // to after a moment, reaped.  Why is told (the first trouble is the one told).
 void end_command(const Command& c, std::string why) {
     host::keep_trouble(host::Trouble::printer, "the print command \"" + c.text + "\" " + why);
-    something_failed = true;
+    host::printer_note_failure();
     kill(-c.pid, SIGTERM);
     for (int64_t until = posix::monotonic_ms() + command_stop_ms; !has_exited(c) && posix::monotonic_ms() < until;)
         pause_ms(10);
     kill(-c.pid, SIGKILL);
     reap(c, 0);
-}
-
-// Bounded: a command that never exits must not hold up the end of the
-// program, nor outlive it.
-void wait_for_ended_commands(int limit_ms) {
-    int64_t deadline = posix::monotonic_ms() + limit_ms;
-    long step_ms = 1;
-    for (reap_ended_commands(); !ended_commands.empty(); reap_ended_commands()) {
-        if (posix::monotonic_ms() >= deadline) {
-            for (const Command& c : ended_commands)
-                end_command(c, "was still running " + std::to_string(limit_ms / 1000) + " s after the end; stopped");
-            ended_commands.clear();
-            return;
-        }
-        pause_ms(step_ms);
-        step_ms = std::min(step_ms * 2, 50L);
-    }
 }
 
 // The fd a starting program handed down in KAVORN_PRINTER_FD, if it is open for writing.
@@ -194,8 +171,8 @@ int inherited_fd() {
 
 const char* printer_setting() {
     if (const char* setting = std::getenv("KAVORN_PRINTER")) return *setting != 0 ? setting : nullptr;
-    for (const char* device : default_devices)
-        if (access(device, F_OK) == 0) return device;
+    for (const char* path : default_devices)
+        if (access(path, F_OK) == 0) return path;
     return nullptr;
 }
 
@@ -218,6 +195,7 @@ int said_file() {
 }
 
 int start_command(const char* command) {
+    Device& device = the_device();
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return -1;
     int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -262,12 +240,12 @@ int start_command(const char* command) {
     struct pollfd reader_gone {ends[1], 0, 0};
     if (poll(&reader_gone, 1, command_grace_ms) > 0) {
         close(ends[1]);
-        ended_commands.push_back({pid, said, command});
+        device.ended_commands.push_back({pid, said, command});
         reap_ended_commands();
         errno = EPIPE;
         return -1;
     }
-    job_command = {pid, said, command};
+    device.command = {pid, said, command};
     return ends[1];
 }
 
@@ -307,94 +285,116 @@ bool is_device(int fd) {
     return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-// 0, or the status that the failed open gives the byte.  Nothing is kept
-// from a failure: the next byte tries again.
-uint8_t open_job() {
+int seconds(int ms) { return ms / 1000; }
+
+}  // namespace
+
+namespace host {
+
+PrinterOpened printer_device_open() {
+    Device& device = the_device();
     reap_ended_commands();
     posix::keep_broken_pipes_harmless();
-    job_failure = 0;
     if (int fd = inherited_fd(); fd >= 0) {
-        job = Job::inherited;
-        job_fd = fd;
-        job_holds_bytes = !is_device(fd);
-        return 0;
+        device.job = Job::inherited;
+        device.fd = fd;
+        device.asks_lp_status = false;
+        return {0, true, false};
     }
     const char* setting = printer_setting();
-    if (setting == nullptr) return machine::printer_timeout;
+    if (setting == nullptr) return {machine::printer_timeout, false, false};
     bool command = setting[0] == '|';
     int fd = command ? start_command(setting + 1) : open_path(setting);
-    if (fd < 0) return machine::printer_io_error;
-    bool device = !command && is_device(fd);
-    job = command ? Job::pipe : device ? Job::device : Job::path;
-    job_fd = fd;
-    job_asks_lp_status = device;
-    job_holds_bytes = !device;
-    return 0;
+    if (fd < 0) return {machine::printer_io_error, false, false};
+    bool node = !command && is_device(fd);
+    device.job = command ? Job::pipe : node ? Job::device : Job::path;
+    device.fd = fd;
+    device.asks_lp_status = node;
+    return {0, false, node};
 }
 
 // The device's own word on paper, errors and being on line, where it has one.
-uint8_t device_status() {
+uint8_t printer_device_status() {
+    Device& device = the_device();
 #if defined(__linux__)
-    if (job_asks_lp_status) {
+    if (device.asks_lp_status) {
         int lines = 0;
-        if (ioctl(job_fd, LPGETSTATUS, &lines) == 0) return posix::printer_status_from_lp(lines);
-        job_asks_lp_status = false;  // not an lp driver: only write errors count
+        if (ioctl(device.fd, LPGETSTATUS, &lines) == 0) return posix::printer_status_from_lp(lines);
+        device.asks_lp_status = false;  // not an lp driver: only write errors count
     }
 #endif
     return status_ready;
 }
 
-// Ready, or the status of the failure.  Each write waits until the fd
-// polls writable, for at most printer_wait_ms since the reader last took
-// something, and is at most held_limit bytes, which a pipe that polls
-// writable takes without blocking.
-uint8_t write_out(const char* bytes, size_t size) {
-    int64_t deadline = posix::monotonic_ms() + printer_wait_ms;
-    for (size_t done = 0; done < size;) {
-        struct pollfd p {job_fd, POLLOUT, 0};
-        int64_t left = deadline - posix::monotonic_ms();
-        int ready = left > 0 ? poll(&p, 1, int(left)) : 0;
-        if (ready == 0) return machine::printer_timeout;
-        if (ready < 0 && errno == EINTR) continue;
-        ssize_t n = write(job_fd, bytes + done, std::min(size - done, held_limit));
-        if (n > 0) {
-            done += size_t(n);
-            deadline = posix::monotonic_ms() + printer_wait_ms;
-        } else if (n == 0) {
-            return machine::printer_io_error;
-        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {  // an inherited fd may be non-blocking
-            return posix::printer_status_from_errno(errno);
-        }
+bool printer_device_writable(int wait_ms) {
+    struct pollfd p {the_device().fd, POLLOUT, 0};
+    return poll(&p, 1, wait_ms) > 0;  // an interruption is looked at again by the port
+}
+
+// A pipe that polls writable takes printer_held_limit bytes whole.
+PrinterWritten printer_device_write(const char* bytes, size_t size) {
+    ssize_t n = write(the_device().fd, bytes, std::min(size, printer_held_limit));
+    if (n > 0) return {size_t(n), 0};
+    if (n == 0) return {0, machine::printer_io_error};
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return {0, 0};  // an inherited fd may be non-blocking
+    return {0, posix::printer_status_from_errno(errno)};
+}
+
+// Nothing will make a command that has stopped reading take the rest.
+void printer_device_stalled() {
+    Device& device = the_device();
+    if (device.job != Job::pipe || device.command.pid <= 0) return;
+    end_command(device.command,
+                "took nothing for " + std::to_string(seconds(printer_deadline_ms)) + " s and was stopped");
+    device.command.pid = -1;
+}
+
+void printer_device_close() {
+    Device& device = the_device();
+    switch (device.job) {
+    case Job::none:
+    case Job::inherited:
+        break;
+    case Job::path:
+    case Job::device:
+        close(device.fd);
+        break;
+    case Job::pipe:
+        close(device.fd);  // the command's end of input: it finishes the job
+        if (device.command.pid > 0 && !reap(device.command, WNOHANG)) device.ended_commands.push_back(device.command);
+        break;
     }
-    return status_ready;
+    device.job = Job::none;
+    device.fd = -1;
+    device.command = {-1, -1, {}};
 }
 
-uint8_t refused(uint8_t status) {
-    something_failed = true;
-    return status;
+void printer_device_let_go() {  // never closed here: it is not ours
+    Device& device = the_device();
+    device.job = Job::none;
+    device.fd = -1;
 }
 
-// The job's first failure stays, and a print command that has stopped
-// reading is ended: nothing will make it take the rest.
-uint8_t job_failed(uint8_t status) {
-    job_failure = status;
-    if (status == machine::printer_timeout && job == Job::pipe && job_command.pid > 0) {
-        end_command(job_command, "took nothing for " + std::to_string(printer_wait_ms / 1000) +
-                                     " s and was stopped");
-        job_command.pid = -1;
+bool printer_device_settled(int wait_ms) {
+    int64_t until = posix::monotonic_ms() + wait_ms;
+    long step_ms = 1;
+    for (reap_ended_commands(); !the_device().ended_commands.empty(); reap_ended_commands()) {
+        int64_t left = until - posix::monotonic_ms();
+        if (left <= 0) return false;
+        pause_ms(std::min<int64_t>(step_ms, left));
+        step_ms = std::min(step_ms * 2, 50L);
     }
-    return refused(status);
+    return true;
 }
 
-// What is held goes out now; ready, or the failure.
-uint8_t write_held() {
-    if (held.empty()) return job_failure ? job_failure : status_ready;
-    uint8_t status = write_out(held.data(), held.size());
-    held.clear();
-    return status == status_ready ? status : job_failed(status);
+void printer_device_stop_unsettled() {
+    Device& device = the_device();
+    for (const Command& c : device.ended_commands)
+        end_command(c, "was still running " + std::to_string(seconds(printer_deadline_ms)) + " s after the end; stopped");
+    device.ended_commands.clear();
 }
 
-}  // namespace
+}  // namespace host
 
 namespace posix {
 
@@ -419,68 +419,18 @@ uint8_t printer_status_from_errno(int error) {
 }
 
 int printer_job_fd() {
-    write_held();  // a launched program's bytes come after ours
-    return job_fd;
+    host::printer_write_held();  // a launched program's bytes come after ours
+    return the_device().fd;
 }
 
 }  // namespace posix
 
 namespace machine {
 
-void printer_end_job() {
-    if (job == Job::none) return;
-    write_held();
-    switch (job) {
-    case Job::none:
-    case Job::inherited:  // the starting program's job goes on after us
-        return;
-    case Job::path:
-    case Job::device:
-        close(job_fd);
-        break;
-    case Job::pipe:
-        close(job_fd);  // the command's end of input: it finishes the job
-        if (job_command.pid > 0 && !reap(job_command, WNOHANG)) ended_commands.push_back(job_command);
-        break;
-    }
-    job = Job::none;
-    job_fd = -1;
-    job_command = {-1, -1, {}};
-}
-
-bool printer_finish() {
-    if (job == Job::inherited) {  // never closed here: it is not ours
-        write_held();
-        job = Job::none;
-        job_fd = -1;
-    }
-    printer_end_job();
-    wait_for_ended_commands(printer_wait_ms);
-    return !something_failed;
-}
-
 bool print_command_running() {
+    Device& device = the_device();
     reap_ended_commands();
-    return job == Job::pipe || !ended_commands.empty();
-}
-
-uint8_t printer_send(int printer, uint8_t byte) {
-    if (printer != 0) return printer_timeout;
-    if (job == Job::none)
-        if (uint8_t failure = open_job()) return refused(failure);
-    if (job_failure) return job_failure;
-    if (job_holds_bytes) {
-        held.push_back(char(byte));
-        return held.size() < held_limit ? status_ready : write_held();
-    }
-    if (uint8_t status = device_status(); status != status_ready) return refused(status);
-    uint8_t status = write_out(reinterpret_cast<const char*>(&byte), 1);
-    return status == status_ready ? status : job_failed(status);
-}
-
-uint8_t printer_flush(int printer) {
-    if (printer != 0 || job == Job::none) return status_ready;
-    return write_held();
+    return device.job == Job::pipe || !device.ended_commands.empty();
 }
 
 }  // namespace machine

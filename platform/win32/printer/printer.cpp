@@ -1,21 +1,25 @@
-// The printer ports.  Printer 0 is what KAVORN_PRINTER names: a print queue
-// (a raw job through the spooler), else a file (appended to) or a port such
-// as LPT1.  An empty setting means no printer; unset, the default printer
-// if there is one.  With no printer every byte times out, as on a PC with
-// nothing plugged in.  Printers 1 and 2 never exist.
+// The Windows machine's printer device.  Printer 0 is what KAVORN_PRINTER
+// names: a print queue (a raw job through the spooler), else a file
+// (appended to) or a port such as LPT1.  An empty setting means no printer;
+// unset, the default printer if there is one.  The port's rules (the job's
+// life, the bytes held back, the deadline) are platform/host/printer_port.cpp's;
+// here are only the system calls.
 //
-// A job runs from its first byte to printer_end_job(): one print-out.  A
-// program launched meanwhile prints into the same job: it inherits the
-// writing end of a pipe (named to it in KAVORN_PRINTER_HANDLE) whose bytes a
-// thread here passes into the job, so the menu's header and the lists its
-// launched commands print come out as one job.
+// A job is one print-out.  A program launched meanwhile prints into the same
+// job: it inherits the writing end of a pipe (named to it in
+// KAVORN_PRINTER_HANDLE) whose bytes a thread here passes into the job, so
+// the menu's header and the lists its launched commands print come out as
+// one job.
 
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "platform/host/printer_device.h"
+#include "platform/host/printer_port.h"
 #include "platform/host/trouble.h"
 #include "platform/machine.h"
 #include "platform/print_job.h"
@@ -25,22 +29,23 @@ namespace {
 
 constexpr uint8_t status_ready = machine::printer_not_busy | machine::printer_selected;
 constexpr wchar_t handle_variable[] = L"KAVORN_PRINTER_HANDLE";
-constexpr size_t held_limit = 4096;  // bytes held back and written at once
-constexpr DWORD lent_wait_ms = 10000;
 
 enum class Job { none, queue, file, inherited };
 
+// Plain values only, so that they are set before any code runs.
 Job job = Job::none;
 HANDLE queue = nullptr;   // the spooler's printer handle
 HANDLE file = INVALID_HANDLE_VALUE;
-std::wstring job_name;    // as the setting named it, for what is told
-std::string held;         // bytes answered ready, not yet written
-uint8_t job_failure;      // a write failed: the job takes no more bytes, and this is their status
-bool something_failed;    // printer_finish's answer
 
 // The pipe a launched program prints through, and the thread that empties it.
 HANDLE lent_read = nullptr, lent_write = nullptr;
 HANDLE forwarder = nullptr;
+
+// As the setting named it, for what is told.
+std::wstring& job_name() {
+    static std::wstring name;
+    return name;
+}
 
 std::wstring variable(const wchar_t* name, bool& set) {
     DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
@@ -77,7 +82,7 @@ std::wstring printer_setting() {
 
 void tell(const std::string& what, DWORD error) {
     host::keep_trouble(host::Trouble::printer,
-                       "printing to " + win32::utf8(job_name) + ": " + what + ": " + win32::message_of(error));
+                       "printing to " + win32::utf8(job_name()) + ": " + what + ": " + win32::message_of(error));
 }
 
 // A paper-out or off-line queue says so before the job starts.
@@ -102,7 +107,7 @@ uint8_t open_queue(const std::wstring& name, HANDLE printer) {
     wchar_t document[] = L"Kavorn", raw[] = L"RAW";
     DOC_INFO_1W doc{document, nullptr, raw};
     if (StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&doc)) == 0) {
-        job_name = name;
+        job_name() = name;
         tell("the job was refused", GetLastError());
         ClosePrinter(printer);
         return machine::printer_io_error;
@@ -113,10 +118,8 @@ uint8_t open_queue(const std::wstring& name, HANDLE printer) {
     return 0;
 }
 
-// 0, or the status that the failed open gives the byte.  Nothing is kept
-// from a failure: the next byte tries again.
+// 0, or the status that the failed open gives the byte.
 uint8_t open_job() {
-    job_failure = 0;
     if (HANDLE h = inherited_handle()) {
         file = h;
         job = Job::inherited;
@@ -124,7 +127,7 @@ uint8_t open_job() {
     }
     std::wstring name = printer_setting();
     if (name.empty()) return machine::printer_timeout;
-    job_name = name;
+    job_name() = name;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
     HANDLE printer = nullptr;
     if (OpenPrinterW(name.data(), &printer, &defaults)) return open_queue(name, printer);
@@ -142,48 +145,15 @@ uint8_t status_from_error(DWORD error) {
                                                                         : machine::printer_io_error;
 }
 
-// 0, or the status of the failed write.
-uint8_t write_out(const char* bytes, size_t size) {
-    while (size > 0) {
-        DWORD wrote = 0;
-        bool ok = job == Job::queue ? WritePrinter(queue, const_cast<char*>(bytes), DWORD(size), &wrote)
-                                    : WriteFile(file, bytes, DWORD(size), &wrote, nullptr);
-        if (!ok || wrote == 0) {
-            DWORD error = GetLastError();
-            if (job == Job::queue) tell("the spooler took no more", error);
-            return status_from_error(error);
-        }
-        bytes += wrote;
-        size -= wrote;
-    }
-    return 0;
-}
-
-// What is held goes out; a failure is the job's from then on.
-uint8_t write_held() {
-    if (job_failure != 0 || held.empty()) return job_failure;
-    job_failure = write_out(held.data(), held.size());
-    held.clear();
-    if (job_failure != 0) something_failed = true;
-    return job_failure;
-}
-
-uint8_t refused(uint8_t status) {
-    something_failed = true;
-    return status;
-}
-
 // What a launched program prints, into the job, until every program that
 // holds the pipe has let go of it.  A job that fails closes the pipe: the
 // program's next byte fails too.
 DWORD WINAPI forward_lent_job(void*) {
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(lent_read, buffer, sizeof buffer, &got, nullptr) && got > 0 && job_failure == 0) {
-        held.append(buffer, got);
-        if (held.size() >= held_limit) write_held();
-    }
-    write_held();
+    while (ReadFile(lent_read, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        if (machine::printer_failure(host::printer_pass_on(buffer, got)) != 0) break;
+    host::printer_write_held();
     return 0;
 }
 
@@ -193,8 +163,8 @@ namespace win32 {
 
 std::wstring printer_lend_job() {
     if (job == Job::none) return {};
-    write_held();  // what we printed comes before what the program prints
-    if (job_failure != 0) return {};
+    // What we printed comes before what the program prints.
+    if (machine::printer_failure(host::printer_write_held()) != 0) return {};
     if (job == Job::inherited) return std::to_wstring(reinterpret_cast<uintptr_t>(file));
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     if (!CreatePipe(&lent_read, &lent_write, &inheritable, 0)) return {};
@@ -215,7 +185,7 @@ void printer_job_returned() {
     if (lent_write != nullptr) CloseHandle(lent_write);
     lent_write = nullptr;
     if (forwarder == nullptr) return;
-    if (WaitForSingleObject(forwarder, lent_wait_ms) == WAIT_TIMEOUT) {
+    if (WaitForSingleObject(forwarder, DWORD(host::printer_deadline_ms)) == WAIT_TIMEOUT) {
         CancelSynchronousIo(forwarder);
         WaitForSingleObject(forwarder, INFINITE);
     }
@@ -227,19 +197,43 @@ void printer_job_returned() {
 
 }  // namespace win32
 
-namespace machine {
+namespace host {
 
-void printer_end_job() {
-    write_held();
+PrinterOpened printer_device_open() {
+    uint8_t failure = open_job();
+    return {failure, failure == 0 && job == Job::inherited, false};
+}
+
+uint8_t printer_device_status() { return status_ready; }
+
+// The spooler and files take a write as it comes; a port has its own
+// time-out, which fails the write.
+bool printer_device_writable(int) { return true; }
+
+PrinterWritten printer_device_write(const char* bytes, size_t size) {
+    DWORD wrote = 0;
+    DWORD n = DWORD(std::min(size, printer_held_limit));
+    bool ok = job == Job::queue ? WritePrinter(queue, const_cast<char*>(bytes), n, &wrote)
+                                : WriteFile(file, bytes, n, &wrote, nullptr);
+    if (ok && wrote > 0) return {wrote, 0};
+    DWORD error = GetLastError();
+    if (job == Job::queue) tell("the spooler took no more", error);
+    return {0, status_from_error(error)};
+}
+
+// Nothing of ours feeds a Windows printer but this program.
+void printer_device_stalled() {}
+
+void printer_device_close() {
     switch (job) {
     case Job::none:
-    case Job::inherited:  // the starting program's job goes on after us
-        return;
+    case Job::inherited:
+        break;
     case Job::queue:
         EndPagePrinter(queue);
         if (!EndDocPrinter(queue)) {
             tell("the job did not complete", GetLastError());
-            something_failed = true;
+            host::printer_note_failure();
         }
         ClosePrinter(queue);
         queue = nullptr;
@@ -252,34 +246,20 @@ void printer_end_job() {
     file = INVALID_HANDLE_VALUE;
 }
 
-bool printer_finish() {
-    if (job == Job::inherited) {  // never closed here: it is not ours
-        write_held();
-        job = Job::none;
-        file = INVALID_HANDLE_VALUE;
-    }
-    printer_end_job();
-    return !something_failed;
+void printer_device_let_go() {  // never closed here: it is not ours
+    job = Job::none;
+    file = INVALID_HANDLE_VALUE;
 }
 
 // A spooler job is the spooler's once it is handed over: nothing of ours
 // goes on printing after the program.
+bool printer_device_settled(int) { return true; }
+void printer_device_stop_unsettled() {}
+
+}  // namespace host
+
+namespace machine {
+
 bool print_command_running() { return false; }
-
-uint8_t printer_flush(int printer) {
-    if (printer != 0) return printer_timeout;
-    uint8_t failure = write_held();
-    return failure != 0 ? failure : status_ready;
-}
-
-uint8_t printer_send(int printer, uint8_t byte) {
-    if (printer != 0) return printer_timeout;
-    if (job == Job::none)
-        if (uint8_t failure = open_job()) return refused(failure);
-    if (job_failure != 0) return job_failure;
-    held.push_back(char(byte));
-    uint8_t failure = held.size() < held_limit ? 0 : write_held();
-    return failure != 0 ? failure : status_ready;
-}
 
 }  // namespace machine

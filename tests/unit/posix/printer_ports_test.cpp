@@ -83,25 +83,29 @@ struct SettingCase {
     const char* name;
     const char* setting;  // "DIR" stands for the test's own folder
     uint8_t status;       // of every byte
+    uint8_t flushed;      // the flush's, when the held bytes are written
 };
 
 class PrinterSetting : public PrinterPorts, public ::testing::WithParamInterface<SettingCase> {};
 
+// A printer that cannot be opened refuses each byte, and holds none for the
+// flush; one that refuses what is written refuses it at the flush.
 TEST_P(PrinterSetting, EveryByteGetsTheStatus) {
     std::string setting = GetParam().setting;
     if (size_t at = setting.find("DIR"); at != std::string::npos) setting.replace(at, 3, dir.string());
     use(setting);
     EXPECT_EQ(send("ab\r\n"), all(4, GetParam().status));
+    EXPECT_EQ(machine::printer_flush(0), GetParam().flushed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, PrinterSetting,
-    ::testing::Values(SettingCase{"new_file", "DIR/out.prn", ready},
-                      SettingCase{"missing_folder", "DIR/missing/out.prn", io_error},
-                      SettingCase{"a_folder", "DIR", io_error},
-                      SettingCase{"device_without_room", "/dev/full", out_of_paper},
-                      SettingCase{"device", "/dev/null", ready},
-                      SettingCase{"empty_means_none", "", timeout}),
+    ::testing::Values(SettingCase{"new_file", "DIR/out.prn", ready, ready},
+                      SettingCase{"missing_folder", "DIR/missing/out.prn", io_error, ready},
+                      SettingCase{"a_folder", "DIR", io_error, ready},
+                      SettingCase{"device_without_room", "/dev/full", ready, out_of_paper},
+                      SettingCase{"device", "/dev/null", ready, ready},
+                      SettingCase{"empty_means_none", "", timeout, ready}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrinterPorts, FileIsAppendedToAndCreatedReadableByAll) {
@@ -133,9 +137,14 @@ TEST_F(PrinterPorts, FailedOpenIsRetriedAtEveryByte) {
     EXPECT_EQ(read_file(later), "c");
 }
 
+// Printers 1 and 2 never exist: each byte times out, and with nothing held
+// for them their flush is ready, as the simulated machine's is.
 TEST_F(PrinterPorts, OnlyPrinterZeroExists) {
     use((dir / "out.prn").string());
-    for (int printer : {1, 2}) EXPECT_EQ(send("x", printer), all(1, timeout)) << printer;
+    for (int printer : {1, 2}) {
+        EXPECT_EQ(send("x", printer), all(1, timeout)) << printer;
+        EXPECT_EQ(machine::printer_flush(printer), ready) << printer;
+    }
     EXPECT_EQ(send("x", 0), all(1, ready));
     machine::printer_end_job();
     EXPECT_EQ(read_file(dir / "out.prn"), "x");
