@@ -34,6 +34,7 @@ struct Install {
     bool looked = false;
     std::string bin;      // the program's own folder
     std::string shipped;  // its shipped lists, when installed
+    std::string data;     // the data it computes with
 } install;
 
 std::string read_own_folder() {
@@ -77,15 +78,26 @@ std::string joined(std::string folder, std::string_view relative) {
     return folder;
 }
 
+bool is_folder(const std::string& path) {
+    struct stat s;
+    return stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
 const Install& looked_up() {
     if (!install.looked) {
         install.looked = true;
         install.bin = read_own_folder();
         if (!install.bin.empty()) {
             std::string shipped = joined(install.bin, KAVORN_STATIONS_FROM_BIN);
-            struct stat s;
-            if (stat(shipped.c_str(), &s) == 0 && S_ISDIR(s.st_mode)) install.shipped = shipped;
+            if (is_folder(shipped)) install.shipped = shipped;
         }
+        std::string beside = install.bin + folder_separator + "data";
+        if (!install.shipped.empty())
+            install.data = joined(install.bin, KAVORN_DATA_FROM_BIN);
+        else if (!install.bin.empty() && is_folder(beside))
+            install.data = beside;
+        else
+            install.data = KAVORN_SOURCE_DATA;
     }
     return install;
 }
@@ -99,6 +111,8 @@ bool first_on_path(std::string_view path, std::string_view folder) {
 const std::string& own_folder() { return looked_up().bin; }
 
 const std::string& shipped_stations() { return looked_up().shipped; }
+
+const std::string& data_folder() { return looked_up().data; }
 
 void use_installed_companions() {
     if (shipped_stations().empty()) return;

@@ -1,7 +1,8 @@
-// Where an installed program finds what it was installed with.  A program
-// counts as installed when the station lists it ships lie where the install
-// puts them beside its own folder (BIN/../share/kavorn/stations); a program
-// run from its build tree is not, and finds its companions on PATH.
+// Where an installed program finds what it was installed with, and every
+// program the data it computes with.  A program counts as installed when
+// the station lists it ships lie where the install puts them beside its
+// own folder (BIN/../share/kavorn/stations); a program run from its build
+// tree is not, and finds its companions on PATH.
 #pragma once
 
 #include <string>
@@ -14,6 +15,13 @@ const std::string& own_folder();
 
 // The shipped lists' folder; empty when the program is not installed.
 const std::string& shipped_stations();
+
+// The folder of the data the programs compute with (fcc-curves/, wmm/,
+// zcta/ and the FCC's station list): share/kavorn beside an installed
+// program's folder, else the source tree's data/ of the build the program
+// came from.  The Windows zip, which has no share/ folder, carries it in
+// data/ beside its programs.
+const std::string& data_folder();
 
 // Installed: the companions beside this program come first for the
 // programs it starts.  COMSPEC names the kavorn-cmd beside it when COMSPEC
