@@ -237,15 +237,17 @@ TEST(ChildEnvironment, NamesTheSessionsOwnDevicesAndNothingElsesPrinter) {
     std::vector<std::string> base = {"HOME=/home/u",        "PATH=/usr/bin:/bin",  "TERM=dumb",
                                      "LC_ALL=C",            "KAVORN_PRINTER=|lp",  "KAVORN_PRINTER_FD=5",
                                      "KAVORN_SOUND=alsa",   "COMSPEC=/bin/sh",     "COLUMNS=132",
-                                     "KAVORN_PRINTERX=kept"};
+                                     "KAVORN_PRINTERX=kept", "KAVORN_STATIONS=/elsewhere"};
     std::vector<char*> entries;
     for (std::string& e : base) entries.push_back(e.data());
     entries.push_back(nullptr);
-    std::vector<std::string> env = web::child_environment(entries.data(), "/opt/kavorn/bin", "/p/1.sound", "/p/1.printer");
+    std::vector<std::string> env = web::child_environment(entries.data(), "/opt/kavorn/bin", "/srv/lists", "/p/1.sound",
+                                                          "/p/1.printer");
     std::sort(env.begin(), env.end());
     EXPECT_EQ(env, (std::vector<std::string>{
                        "COMSPEC=/opt/kavorn/bin/kavorn-cmd", "HOME=/home/u", "KAVORN_PRINTER=/p/1.printer",
-                       "KAVORN_PRINTERX=kept", "KAVORN_SOUND=events:/p/1.sound", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                       "KAVORN_PRINTERX=kept", "KAVORN_SOUND=events:/p/1.sound", "KAVORN_STATIONS=/srv/lists",
+                       "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
                        "PATH=/opt/kavorn/bin:/usr/bin:/bin", "TERM=xterm-256color"}));
 }
 

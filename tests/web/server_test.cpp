@@ -230,6 +230,21 @@ TEST(WebServer, RefusesTheSessionPastTheMostAndTakesOneWhenASlotIsFree) {
     EXPECT_TRUE(at_intro(another));
 }
 
+// The user's KAVORN_STATIONS names an empty folder; --stations, the shipped
+// lists, is what the session's menu runs in.
+TEST(WebServer, TheStationsOptionBeatsTheVariableInTheSessionsToo) {
+    std::string empty = (std::filesystem::temp_directory_path() / "kavorn-web-empty-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(empty.data()));
+    Server server({.environment = {"KAVORN_STATIONS=" + empty}});
+    Page page(server.port());
+    ASSERT_TRUE(at_intro(page));
+    page.type("\r");
+    ASSERT_TRUE(at_menu(page));
+    page.type("44\r");
+    EXPECT_TRUE(page.wait_row_contains(1, "Texas television stations"));
+    std::filesystem::remove_all(empty);
+}
+
 // Each way a tab goes leaves no process of its session, whatever the
 // program was doing: at the intro, or in a state's list (the interpreter
 // and the viewer in process groups of their own).

@@ -49,10 +49,12 @@ pid_t session_of(const char* pid_text) {
 
 }  // namespace
 
-std::vector<std::string> child_environment(char** base, const std::string& bin_dir, const std::string& sound_fifo,
-                                           const std::string& printer_socket) {
-    static constexpr std::string_view replaced[] = {"TERM", "LANG", "LC_ALL", "COMSPEC", "PATH", "KAVORN_SOUND",
-                                                    "KAVORN_PRINTER", "KAVORN_PRINTER_FD", "COLUMNS", "LINES"};
+std::vector<std::string> child_environment(char** base, const std::string& bin_dir, const std::string& stations,
+                                           const std::string& sound_fifo, const std::string& printer_socket) {
+    static constexpr std::string_view replaced[] = {"TERM",         "LANG",           "LC_ALL",
+                                                    "COMSPEC",      "PATH",           "KAVORN_STATIONS",
+                                                    "KAVORN_SOUND", "KAVORN_PRINTER", "KAVORN_PRINTER_FD",
+                                                    "COLUMNS",      "LINES"};
     std::vector<std::string> environment;
     std::string path = "/usr/local/bin:/usr/bin:/bin";
     for (char** entry = base; entry && *entry; entry++) {
@@ -67,6 +69,7 @@ std::vector<std::string> child_environment(char** base, const std::string& bin_d
     environment.push_back("LC_ALL=C.UTF-8");
     environment.push_back("PATH=" + bin_dir + (path.empty() ? "" : ":" + path));
     environment.push_back("COMSPEC=" + bin_dir + "/kavorn-cmd");
+    environment.push_back("KAVORN_STATIONS=" + stations);
     environment.push_back("KAVORN_SOUND=events:" + sound_fifo);
     environment.push_back("KAVORN_PRINTER=" + printer_socket);
     return environment;

@@ -22,10 +22,11 @@ struct Child {
 
 // The environment kavorn gets: the server's own, with the terminal, a UTF-8
 // locale, the programs' folder first on PATH, COMSPEC the interpreter beside
-// kavorn, and the session's own sound and printer; nothing that would send a
-// print job elsewhere.
-std::vector<std::string> child_environment(char** base, const std::string& bin_dir, const std::string& sound_fifo,
-                                           const std::string& printer_socket);
+// kavorn, KAVORN_STATIONS the folder the server chose (the user's own
+// KAVORN_STATIONS must not beat --stations), and the session's own sound
+// and printer; nothing that would send a print job elsewhere.
+std::vector<std::string> child_environment(char** base, const std::string& bin_dir, const std::string& stations,
+                                           const std::string& sound_fifo, const std::string& printer_socket);
 
 // False with why when the program could not be started.
 bool start_child(const ChildSetup& setup, Child& child, std::string& why);

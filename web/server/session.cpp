@@ -339,7 +339,7 @@ awaitable<void> run_session(WebSocket ws, const Config& config, std::string peer
     bool started = make_devices(*s, config, why);
     if (started) {
         ChildSetup setup{config.bin_dir + "/kavorn", config.stations,
-                         child_environment(environ, config.bin_dir, s->fifo_path, s->socket_path)};
+                         child_environment(environ, config.bin_dir, config.stations, s->fifo_path, s->socket_path)};
         started = start_child(setup, child, why);
     }
     if (!started) {
