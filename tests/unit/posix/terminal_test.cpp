@@ -23,6 +23,7 @@
 #include "platform/machine.h"
 #include "platform/host/host.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/time/milliseconds.h"
 
 namespace {
 
@@ -196,6 +197,65 @@ TEST(TerminalInput, EscapeWaitsAsLongAsTheSettingSays) {
     ASSERT_TRUE(child.finish());
     EXPECT_EQ(child.run.report, "waiting 0\n00/48 breaks 0\n.end\n");
 }
+
+// The clock the terminal's waits read in the cases below, moved by the
+// case alone.
+int64_t injected_now_ms;
+int64_t injected_clock() { return injected_now_ms; }
+
+struct EscapeDelayCase {
+    const char* name;
+    const char* setting;  // KAVORN_ESCDELAY; nullptr: unset
+    int64_t pause_ms;     // the pause in force
+    bool refused;         // told at the end
+};
+
+class EscapeDelay : public testing::TestWithParam<EscapeDelayCase> {};
+
+// A lone Esc is held until the pause in force has passed since it came, to
+// the millisecond on the injected clock; a setting that is not a number of
+// ms from 0 to 10000 leaves the 100 ms of the default and is told on
+// standard error at the end.
+TEST_P(EscapeDelay, HoldsALoneEscapeForThePauseInForce) {
+    const EscapeDelayCase& c = GetParam();
+    Pipe input;
+    int output = null_output();
+    input.put("\x1b");
+    Child child(input.read, output, [&c](FILE* out) {
+        dup2(fileno(out), 2);
+        if (c.setting) setenv("KAVORN_ESCDELAY", c.setting, 1);
+        else unsetenv("KAVORN_ESCDELAY");
+        posix::monotonic_ms = injected_clock;
+        injected_now_ms = 1000000;
+        posix::terminal_start();
+        machine::cpu_halt();  // reads the Esc now
+        injected_now_ms += c.pause_ms - 1;
+        fprintf(out, "waiting %d ", machine::key_waiting());
+        injected_now_ms += 1;
+        fprintf(out, "then %d ", machine::key_waiting());
+        report_key(out, machine::key_read());
+        fprintf(out, "\n.end\n");
+        std::exit(0);  // the end is where a refused setting is told
+    });
+    close(output);
+    ASSERT_TRUE(child.finish());
+    child.read_until("\x01");  // what the end wrote after the report, to the child's last byte
+    std::string told = c.refused ? std::string("\nposix_unit_tests: KAVORN_ESCDELAY=") + c.setting +
+                                       " is not a number of ms from 0 to 10000; 100 ms used\n"
+                                 : "";
+    EXPECT_EQ(child.run.report, "waiting 0 then 1 1b/01 \n.end\n" + told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EscapeDelay,
+    testing::Values(EscapeDelayCase{"unset", nullptr, 100, false}, EscapeDelayCase{"empty", "", 100, false},
+                    EscapeDelayCase{"one", "1", 1, false}, EscapeDelayCase{"quarter_second", "250", 250, false},
+                    EscapeDelayCase{"most", "10000", 10000, false},
+                    EscapeDelayCase{"beyond_the_most", "10001", 100, true},
+                    EscapeDelayCase{"negative", "-5", 100, true}, EscapeDelayCase{"signed", "+50", 100, true},
+                    EscapeDelayCase{"with_unit", "50ms", 100, true},
+                    EscapeDelayCase{"far_beyond", "99999999999999999999", 100, true}),
+    [](const testing::TestParamInfo<EscapeDelayCase>& info) { return std::string(info.param.name); });
 
 // More keys than the buffer holds, typed before any is read: none is lost.
 TEST(TerminalInput, AFullBufferLosesNoKey) {
