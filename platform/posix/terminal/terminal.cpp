@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/machine.h"
 #include "platform/vt/display.h"
@@ -81,6 +82,9 @@ struct Keyboard {
     // Bytes still to read that a launched command's line mode took in, with
     // the CR of Enter made LF there.
     int line_mode_bytes;
+    // The last read took all there was; the halt that follows looks again,
+    // so the look for keys before it need not.
+    bool drained;
 } keyboard;
 
 // What the signal handlers read and write (only these), and the
@@ -315,22 +319,21 @@ void end_of_input() {
     else signals.break_owed = true;
 }
 
-// What standard input has ready, without waiting.  Each byte makes at most
-// two keys (Esc and the key after it), so no more is read than fits.
-bool read_input() {
-    if (!keyboard.input_open) return false;
-    size_t room = key_capacity - keyboard.count;
-    if (room < 3) return false;
-    uint8_t buffer[1024];
-    size_t most = std::min(sizeof buffer, (room - 1) / 2);
+bool input_has_room() { return keyboard.input_open && key_capacity - keyboard.count >= 3; }
 
-    pollfd p{input_fd, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return false;
-    if (p.revents & POLLNVAL) {
+// Reads what standard input has ready, as poll has just reported it
+// (`revents`).  Each byte makes at most two keys (Esc and the key after
+// it), so no more is read than fits.
+bool read_ready_input(short revents) {
+    if (!input_has_room()) return false;
+    if (revents & POLLNVAL) {
         end_of_input();
         return false;
     }
+    uint8_t buffer[1024];
+    size_t most = std::min(sizeof buffer, (key_capacity - keyboard.count - 1) / 2);
     ssize_t n = read(input_fd, buffer, most);
+    keyboard.drained = n >= 0 && size_t(n) < most;
     for (ssize_t i = 0; i < n && keyboard.line_mode_bytes > 0; ++i, --keyboard.line_mode_bytes)
         if (buffer[i] == '\n') buffer[i] = '\r';
     if (n > 0) {
@@ -342,9 +345,17 @@ bool read_input() {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     // A terminal in our mode reads 0 bytes when there are none; only a
     // hangup ends it.  Anything else reads 0 at its end.
-    if (n == 0 && tty.input_is_tty && !(p.revents & (POLLHUP | POLLERR))) return false;
+    if (n == 0 && tty.input_is_tty && !(revents & (POLLHUP | POLLERR))) return false;
     end_of_input();
     return false;
+}
+
+// What standard input has ready, without waiting: a pipe's read would wait.
+bool read_input() {
+    if (!input_has_room()) return false;
+    pollfd p{input_fd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    return read_ready_input(p.revents);
 }
 
 // A lone Esc (or a cut sequence) once nothing has followed for a while.
@@ -384,7 +395,7 @@ void ask_cursor_position(int& row, int& column) {
         int64_t left = deadline - posix::monotonic_ms();
         if (left <= 0) break;
         pollfd p{input_fd, POLLIN, 0};
-        if (poll(&p, 1, int(left)) > 0) read_input();
+        if (poll(&p, 1, int(left)) > 0) read_ready_input(p.revents);
     }
     tty.awaiting_report = false;
     if (!tty.report_seen) return;
@@ -550,6 +561,7 @@ void terminal_take_back(bool command_ran) {
     termios now;
     int queued = 0;
     keyboard.line_mode_bytes = 0;
+    keyboard.drained = false;  // keys may have come while it was away
     if (tty.input_is_tty && tcgetattr(input_fd, &now) == 0 && (now.c_iflag & ICRNL) && !(now.c_iflag & INLCR) &&
         ioctl(input_fd, FIONREAD, &queued) == 0)
         keyboard.line_mode_bytes = queued;
@@ -596,7 +608,7 @@ void display_flush() { flush(false); }
 namespace machine {
 
 bool key_waiting() {
-    if (keyboard.count == 0) read_input();
+    if (keyboard.count == 0 && !std::exchange(keyboard.drained, false)) read_input();
     settle_pause();
     return keyboard.count > 0;
 }
@@ -642,19 +654,21 @@ void cpu_halt() {
     host::display_flush();
     if (keyboard.count > keys_before) return;  // a tool's display has a new size: the tool draws first
     machine::printer_end_job();
+    // Only what poll reports is read: a key costs the poll and its read.
     pollfd fds[3];
+    pollfd *input = nullptr, *signal_pipe = nullptr, *wake = nullptr;
     nfds_t n = 0;
-    bool watch_input = keyboard.input_open && key_capacity - keyboard.count >= 3;
-    if (watch_input) fds[n++] = {input_fd, POLLIN, 0};
-    if (signals.pipe[0] >= 0) fds[n++] = {signals.pipe[0], POLLIN, 0};
-    if (signals.wake_fd >= 0) fds[n++] = {signals.wake_fd, POLLIN, 0};
+    if (input_has_room()) fds[n] = {input_fd, POLLIN, 0}, input = &fds[n++];
+    if (signals.pipe[0] >= 0) fds[n] = {signals.pipe[0], POLLIN, 0}, signal_pipe = &fds[n++];
+    if (signals.wake_fd >= 0) fds[n] = {signals.wake_fd, POLLIN, 0}, wake = &fds[n++];
     int64_t left = settle_pause();
     if (n == 0 && left < 0) left = clock_tick_ms;  // nothing to wake us: never sleep for ever
+    keyboard.drained = false;
     poll(fds, n, left < 0 ? -1 : int(left));
-    drain(signals.pipe[0]);
-    drain(signals.wake_fd);
+    if (signal_pipe && signal_pipe->revents != 0) drain(signals.pipe[0]);
+    if (wake && wake->revents != 0) drain(signals.wake_fd);
     stop_when_asked();
-    if (watch_input && fds[0].revents != 0) read_input();
+    if (input && input->revents != 0) read_ready_input(input->revents);
     settle_pause();
 }
 
