@@ -23,23 +23,29 @@ struct Case {
 
 class ListRead : public testing::TestWithParam<Case> {};
 
+// A fresh file of the tests, removed at the end.  Its name is its own: ctest
+// runs each case in a process of its own, all at once, in one TempDir.
+struct TempFile {
+    std::string path = testing::TempDir() + "kavorn-list-" + std::to_string(std::random_device()());
+    explicit TempFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    ~TempFile() { std::filesystem::remove(path); }
+};
+
 // The rows read_list_rows hands over for `text` in a file, with their line
 // numbers.
 std::vector<std::pair<std::string, long>> rows_read(const std::string& text)
 {
-    std::string path = testing::TempDir() + "/list-rows.txt";
-    std::ofstream(path, std::ios::binary) << text;
+    TempFile file(text);
     std::vector<std::pair<std::string, long>> rows;
     std::string error;
     EXPECT_TRUE(view::read_list_rows(
-        path,
+        file.path,
         [&](std::string_view row, long line) {
             rows.emplace_back(row, line);
             return true;
         },
         error))
         << error;
-    std::filesystem::remove(path);
     return rows;
 }
 
@@ -122,27 +128,18 @@ TEST(ListRead, RowsAcrossTheFilesBlocks)
 
 TEST(ListRead, RowsStopWhenTheReaderSaysSo)
 {
-    std::string path = testing::TempDir() + "/list-stop.txt";
-    std::ofstream(path, std::ios::binary) << "T\n---\nA\nB\nC\n";
+    TempFile file("T\n---\nA\nB\nC\n");
     std::vector<std::string> rows;
     std::string error;
     EXPECT_TRUE(view::read_list_rows(
-        path,
+        file.path,
         [&](std::string_view row, long) {
             rows.emplace_back(row);
             return row != "B";
         },
         error));
     EXPECT_EQ(rows, (std::vector<std::string>{"A", "B"}));
-    std::filesystem::remove(path);
 }
-
-// A fresh file of the tests, removed at the end.
-struct TempFile {
-    std::string path = testing::TempDir() + "kavorn-list-" + std::to_string(std::random_device()());
-    explicit TempFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    ~TempFile() { std::filesystem::remove(path); }
-};
 
 // Read a piece at a time, a list splits as it does read whole, wherever the
 // pieces end (in a CR LF, in a tab's line, at the end mark).
