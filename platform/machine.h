@@ -91,6 +91,9 @@ void keyboard_report_wheel(bool on);
 // gives the hook back: breaks are then ignored (a launched command owns them).
 using BreakHook = void (*)();
 void keyboard_set_break_hook(BreakHook hook);
+// The keys that ask for Ctrl+Break on this machine, as its user presses
+// them: for a tool's list of keys.
+const char* keyboard_break_keys();
 
 // ---- timer and speaker ---------------------------------------------------
 // Input clock 1193182 Hz.  Clock tick: 65536 counts; fast tick: 2048 counts.

@@ -63,6 +63,12 @@ inline const std::string menu_rows[] = {
     "   18 = Kentucky              36 = Ohio",
 };
 
+// The farewell's rows 11, 15 and 19, and the wrong choice's warning on row 12.
+inline const std::string farewell_thanks = "                             Thankyou for using";
+inline const std::string farewell_name = "                                K A V O R N";
+inline const std::string farewell_bye = "                             B Y E    Y ' A L L";
+inline const std::string wrong_line = "                                 W R O N G !";
+
 // The print-all screen's rows 12 and 14, and the first line of the header
 // it prints.
 inline const std::string print_all_pages = "               This print-out of all states will require 32 pages.";
@@ -99,6 +105,15 @@ inline std::vector<std::string> menu_screen(const std::string& typed = "") {
     screen[1] = menu_title;
     for (size_t i = 0; i < std::size(menu_rows); ++i) screen[3 + i] = menu_rows[i];
     screen[22] = trimmed(menu_prompt + typed);
+    return screen;
+}
+
+// All 25 rows, trimmed: the farewell's three lines.
+inline std::vector<std::string> farewell_screen() {
+    std::vector<std::string> screen(25);
+    screen[10] = farewell_thanks;
+    screen[14] = farewell_name;
+    screen[18] = farewell_bye;
     return screen;
 }
 

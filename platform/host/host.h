@@ -18,6 +18,10 @@ struct SoundSink;
 
 uint64_t clock_ns();                // a monotonic clock, from any fixed instant
 void sleep_until_ns(uint64_t ns);   // on that clock; never wakes early
+// The main thread's wait for a clock tick (a pause): as sleep_until_ns, and
+// meanwhile the machine may take in what its keyboard gives, so that a
+// break that comes as a key is asked for at once.
+void pause_until_ns(uint64_t ns);
 // A thread that runs body(a, b) on its own; false with why when none can be
 // made.  It gets none of the process's signals.
 bool start_thread(void (*body)(uint64_t, uint64_t), uint64_t a, uint64_t b, std::string& why);

@@ -116,7 +116,7 @@ uint32_t clock_ticks() { return static_cast<uint32_t>(ticks_now(clock_tick_count
 
 void clock_wait_tick() {
     host::display_flush();
-    sleep_until(tone::tick_start_ns(ticks_now(clock_tick_counts) + 1, clock_tick_counts));
+    host::pause_until_ns(epoch() + tone::tick_start_ns(ticks_now(clock_tick_counts) + 1, clock_tick_counts));
 }
 
 void fast_tick_start(FastTickHandler h) {

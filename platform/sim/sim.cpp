@@ -179,6 +179,8 @@ KeyEvent key_read() {
 }
 void key_discard_all() { m.keys.clear(); }
 void keyboard_set_break_hook(BreakHook hook) { m.break_hook = hook; }
+
+const char* keyboard_break_keys() { return "Ctrl+Break"; }
 void keyboard_report_wheel(bool on) { m.wheel_reported = on; }
 
 uint32_t clock_ticks() { return static_cast<uint32_t>(m.time / sim::clock_tick); }

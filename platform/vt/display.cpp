@@ -101,11 +101,17 @@ bool display_terminal_size(int rows, int columns) {
     return true;
 }
 
-std::string display_draw(bool handing_over) {
-    if (still_untouched()) return {};
+bool display_picture(bool handing_over, Picture& picture) {
+    if (still_untouched()) return false;
     uint16_t shape = handing_over ? cursor_shape_default : cursor.shape;
-    std::string bytes =
-        renderer_draw({memory.cells.data(), memory.width, cursor.row, cursor.column, shape, memory.height});
+    picture = {memory.cells.data(), memory.width, cursor.row, cursor.column, shape, memory.height};
+    return true;
+}
+
+std::string display_draw(bool handing_over) {
+    Picture picture{};
+    if (!display_picture(handing_over, picture)) return {};
+    std::string bytes = renderer_draw(picture);
     if (handing_over) bytes += renderer_release();
     return bytes;
 }

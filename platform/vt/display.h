@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/vt/renderer.h"
+
 namespace vt {
 
 // At start: the mode that fits the terminal's columns (3, or 1 when it is
@@ -32,6 +34,10 @@ bool display_terminal_size(int rows, int columns);
 // (a launch, the end), with the cursor in its start-up shape and the
 // terminal's own colours back.  Empty while the program has not drawn.
 std::string display_draw(bool handing_over);
+// The same picture for a machine that writes the cells itself (a console's
+// cell API) rather than through the renderer; false while the program has
+// not drawn.  It points into display memory until the next change.
+bool display_picture(bool handing_over, Picture& picture);
 
 // A launched command ran: the terminal shows its screen until the program
 // draws again.

@@ -355,17 +355,6 @@ std::string compose(Shown& s, const vt::Picture& p, const Target& t, bool erase)
     return out;
 }
 
-// The display row on the terminal's first row: where it was, unless the
-// cursor has left the rows shown.
-int window_top(const vt::Picture& p, int rows) {
-    if (rows >= p.rows) return 0;
-    int cursor = std::clamp(p.cursor_row, 0, p.rows - 1);
-    int top = std::clamp(shown.top, 0, p.rows - rows);
-    if (cursor < top) top = cursor;
-    if (cursor >= top + rows) top = cursor - rows + 1;
-    return top;
-}
-
 }  // namespace
 
 namespace vt {
@@ -398,7 +387,7 @@ std::string renderer_draw(const Picture& p) {
     t.rows = std::min({terminal_rows, p.rows, rows_max});
     t.columns = std::min({p.columns, terminal_columns, columns_max});
     t.cells.size(t.rows, t.columns, erased);
-    int top = window_top(p, t.rows);
+    int top = vt::picture_top(p, t.rows, shown.top);
     size_t glyphs = 0;  // a repaint writes each of them at least
     for (int row = 0; row < t.rows; ++row)
         for (int c = 0; c < t.columns; ++c) {
@@ -440,5 +429,14 @@ std::string renderer_release() {
 }
 
 bool renderer_style_changed() { return shown.style != 0; }
+
+int picture_top(const Picture& p, int rows, int previous) {
+    if (rows >= p.rows) return 0;
+    int cursor = std::clamp(p.cursor_row, 0, p.rows - 1);
+    int top = std::clamp(previous, 0, p.rows - rows);
+    if (cursor < top) top = cursor;
+    if (cursor >= top + rows) top = cursor - rows + 1;
+    return top;
+}
 
 }  // namespace vt

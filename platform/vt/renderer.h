@@ -49,4 +49,9 @@ std::string renderer_release();
 // in force: whoever hands the terminal back must reset it.
 bool renderer_style_changed();
 
+// The display row on the first of a terminal's `rows` when it has fewer rows
+// than the picture: where it was (`previous`), unless the cursor has left
+// the rows shown.  0 when every row fits.
+int picture_top(const Picture& picture, int rows, int previous);
+
 }  // namespace vt

@@ -17,6 +17,12 @@ void console_hand_over();  // before a launch: flush, the user's own modes, curs
 void console_take_back(bool command_ran);
 void console_finish();     // at the end: last flush, the user's own modes, cursor shown
 
+// ---- dos/: the programs launched ------------------------------------------
+// From the control handler's thread, when the console closes: waits up to
+// `grace_ms` for the programs launched (and theirs) to end by themselves,
+// then ends those left.  At once when none runs.
+void launches_end(DWORD grace_ms);
+
 // ---- printer/ --------------------------------------------------------------
 // Around a launch: the open print job, if any, as a handle the launched
 // program inherits (named to it in KAVORN_PRINTER_HANDLE); what comes

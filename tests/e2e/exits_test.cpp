@@ -16,7 +16,7 @@ namespace {
 
 using e2e::Session;
 
-const std::string wrong_line = "                                 W R O N G !";
+using screen_texts::wrong_line;
 
 // A hangup ends the program as a break does: exit code 0, nothing more
 // drawn, the terminal's mode put back.

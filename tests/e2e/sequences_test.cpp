@@ -15,10 +15,7 @@ using menu_steps::at_prompt;
 using menu_steps::choose;
 using menu_steps::reach_menu;
 
-const std::string farewell_thanks = "                             Thankyou for using";
-const std::string farewell_name = "                                K A V O R N";
-const std::string farewell_bye = "                             B Y E    Y ' A L L";
-const std::string wrong_line = "                                 W R O N G !";
+using screen_texts::wrong_line;
 
 // Its three lines alone on the screen, then an empty screen to leave on,
 // the cursor at its top left, shown, and the terminal as the user had it.
@@ -27,10 +24,7 @@ TEST(Farewell, ShowsItsLinesThenLeavesAnEmptyScreen) {
     Session s(e2e::program_launch("kavorn", dir.path()));
     ASSERT_TRUE(reach_menu(s));
     ASSERT_TRUE(choose(s, "53"));
-    std::vector<std::string> farewell(25);
-    farewell[10] = farewell_thanks;
-    farewell[14] = farewell_name;
-    farewell[18] = farewell_bye;
+    std::vector<std::string> farewell = screen_texts::farewell_screen();
     ASSERT_TRUE(s.wait_until([&] { return menu_steps::same_screen(s.screen(), farewell); }, "the farewell"));
     ASSERT_TRUE(s.exits_with(0));
     EXPECT_TRUE(menu_steps::same_screen(s.screen(), std::vector<std::string>(25))) << s.screen_dump();

@@ -176,6 +176,7 @@ TEST_F(ViewPager, HelpListsTheKeys)
     s.type("h");
     ASSERT_TRUE(s.wait_row(1, "kavorn-view: the keys"));
     EXPECT_TRUE(s.wait_text("to the first rows"));
+    EXPECT_TRUE(s.wait_text("Ctrl+\\ (Ctrl+Break) ends the viewer at once."));
     EXPECT_NE(s.row(25).find("q back"), std::string::npos) << s.screen_dump();
     s.type("q");
     ASSERT_TRUE(s.wait_row_contains(25, "rows 2-22 of 60"));

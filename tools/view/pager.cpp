@@ -410,7 +410,7 @@ ListFile key_list()
         line += std::string(line.size() < 36 ? 36 - line.size() : 2, ' ');
         keys.rows.push_back(line + act_texts[act]);
     }
-    keys.bottom = {"---------------------", "Ctrl+\\ (Ctrl+Break) ends the viewer at once."};
+    keys.bottom = {"---------------------", std::string(machine::keyboard_break_keys()) + " ends the viewer at once."};
     return keys;
 }
 

@@ -648,6 +648,9 @@ void keyboard_set_break_hook(BreakHook hook) {
     }
 }
 
+// Most terminals send nothing for Ctrl+Break itself.
+const char* keyboard_break_keys() { return "Ctrl+\\ (Ctrl+Break)"; }
+
 void cpu_halt() {
     stop_when_asked();
     size_t keys_before = keyboard.count;

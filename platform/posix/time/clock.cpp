@@ -25,6 +25,10 @@ void sleep_until_ns(uint64_t ns) {
     }
 }
 
+// Ctrl+\, the terminal's Ctrl+Break, comes as a signal whatever the main
+// thread is doing; the keys wait for the next read.
+void pause_until_ns(uint64_t ns) { sleep_until_ns(ns); }
+
 bool start_thread(void (*body)(uint64_t, uint64_t), uint64_t a, uint64_t b, std::string& why) {
     sigset_t all, old;
     sigfillset(&all);

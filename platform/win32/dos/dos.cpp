@@ -2,6 +2,7 @@
 // and load-and-execute as CreateProcessW.  The interpreter gets the command
 // line "PATH" /C text, and the program's own environment.
 
+#include <atomic>
 #include <string>
 
 #include "platform/host/dos_services.h"
@@ -38,7 +39,41 @@ std::wstring wide_path(const char* path) {
     return from_cp437(path);
 }
 
+// Every program launched, with the programs it starts in turn, runs in one
+// job object, so that a closing console leaves none of them behind.  Where
+// a job cannot be had (a process already in a job that allows none within
+// it, before Windows 8), a launch runs without.
+struct Launches {
+    std::atomic<HANDLE> job{nullptr};
+    bool job_tried = false;
+} launches;
+
+HANDLE launch_job() {
+    if (!launches.job_tried) {
+        launches.job_tried = true;
+        launches.job = CreateJobObjectW(nullptr, nullptr);
+    }
+    return launches.job;
+}
+
+int processes_in(HANDLE job) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+    if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr)) return 0;
+    return int(info.ActiveProcesses);
+}
+
 }  // namespace
+
+namespace win32 {
+
+void launches_end(DWORD grace_ms) {
+    HANDLE job = launches.job;
+    if (job == nullptr) return;
+    for (DWORD waited = 0; processes_in(job) > 0 && waited < grace_ms; waited += 20) Sleep(20);
+    if (processes_in(job) > 0) TerminateJobObject(job, ERROR_PROCESS_ABORTED);
+}
+
+}  // namespace win32
 
 namespace machine {
 
@@ -70,9 +105,14 @@ ExecResult dos_exec(const char* path, const uint8_t* command_tail) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    bool ran = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                              &startup, &process);
+    // Suspended until it is in the job, so that nothing it starts escapes it.
+    bool ran = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                              nullptr, &startup, &process);
     DWORD error = GetLastError();
+    if (ran) {
+        if (HANDLE job = launch_job()) AssignProcessToJobObject(job, process.hProcess);
+        ResumeThread(process.hThread);
+    }
     if (!job.empty())
         SetEnvironmentVariableW(L"KAVORN_PRINTER_HANDLE", before_length > 0 && before_length < 32 ? before : nullptr);
     if (ran) {

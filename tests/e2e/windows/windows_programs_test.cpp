@@ -1,13 +1,17 @@
-// The Windows programs under Wine, through the same terminal and screens as
-// the Linux ones: each test lays out a folder as the zip unpacks (the
-// programs beside the batch files and the lists) and starts kavorn.exe in
-// it, with the interpreter Windows names in ComSpec.
+// The Windows programs under Wine, read as a user sees them: each test lays
+// out a folder as the zip unpacks (the programs beside the batch files and
+// the lists) and starts kavorn.exe in it straight on the pseudo-terminal, so
+// that it runs in Wine's own console ("unix" console), which draws the
+// console's cells on the terminal that libvterm reads.  No pipe: the screen
+// is what the console shows.
 //
-// Wine's console passes virtual-terminal sequences on to the terminal but
-// counts their bytes as characters, and so breaks lines where the screen has
-// none: the screens are read with the program's output through a pipe (the
-// same bytes, in code page 437), while its keys come from the console.  The
-// console's own modes are checked where Ctrl+Break ends the program.
+// Where Wine's console is not Windows's, the test says so.  Measured with
+// Wine 8: Home, End and the Alt+grey arrows never reach the program; the
+// terminal's line discipline turns Ctrl+Z and Ctrl+\ into signals and Ctrl+C
+// into a CTRL_C_EVENT; Ctrl+Break cannot be typed on a terminal, and Wine
+// refuses to raise its event (GenerateConsoleCtrlEvent), so the console
+// probe puts the Ctrl+Break key (VK_CANCEL) into the console's input, as a
+// console that passes it on as a key gives it.
 //
 // The Windows stage of ./test names the programs (KAVORN_WINDOWS_BIN) and
 // the Wine prefix (KAVORN_WINE_PREFIX); without them every test is skipped.
@@ -16,11 +20,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "menu_steps.h"
+#include "platform/vt/cp437.h"
 #include "sound_analysis.h"
 
 namespace {
@@ -30,6 +37,7 @@ namespace sa = sound_analysis;
 using e2e::Session;
 using menu_steps::at_prompt;
 using menu_steps::choose;
+using menu_steps::same_screen;
 
 constexpr auto wine_timeout = std::chrono::seconds(60);
 
@@ -47,8 +55,29 @@ testing::AssertionResult reach_menu(Session& s) {
 }
 
 // The menu at its prompt, after a launch that Wine may take its time over.
-testing::AssertionResult back_at_prompt(Session& s) {
-    return s.wait_until([&] { return menu_steps::prompt_shown(s); }, "the menu waiting at its prompt", wine_timeout);
+testing::AssertionResult back_at_prompt(Session& s, const std::string& typed = "") {
+    return s.wait_until([&] { return menu_steps::prompt_shown(s, typed); }, "the menu waiting at its prompt",
+                        wine_timeout);
+}
+
+// Every cell of the screen in the PC's light grey on black, which Wine's
+// console gives the terminal as its own colours.
+testing::AssertionResult plain_colours(const Session& s) {
+    for (int r = 1; r <= s.rows(); ++r)
+        for (int c = 1; c <= s.columns(); ++c) {
+            e2e::CellView cell = s.cell(r, c);
+            if (cell.fg != -1 || cell.bg != -1 || cell.reverse || cell.blink)
+                return testing::AssertionFailure() << "row " << r << " column " << c << " has colours " << cell.fg
+                                                   << " on " << cell.bg << (cell.reverse ? ", reversed" : "");
+        }
+    return testing::AssertionSuccess();
+}
+
+// The wrong choice's warning alone on the screen.
+std::vector<std::string> warning_screen() {
+    std::vector<std::string> screen(25);
+    screen[11] = screen_texts::wrong_line;
+    return screen;
 }
 
 std::string setting(const char* name) {
@@ -64,49 +93,118 @@ protected:
     void SetUp() override {
         if (bin.empty() || prefix.empty()) GTEST_SKIP() << "KAVORN_WINDOWS_BIN and KAVORN_WINE_PREFIX are not set";
         e2e::lay_out_stations(dir.path());
-        for (const char* program : {"kavorn.exe", "kavorn-view.exe"})
+        for (const char* program : {"kavorn.exe", "kavorn-view.exe", "console_probe.exe"})
             fs::copy_file(fs::path(bin) / program, fs::path(dir.path()) / program);
     }
 
-    std::vector<std::string> wine(std::vector<std::string> args) const {
-        args.insert(args.begin(), {e2e::source_path("tests/win32/wine_run.sh"), prefix});
-        return args;
-    }
-
-    // kavorn.exe with its output through a pipe, read as code page 437.
-    e2e::Launch menu() const {
+    // A program of the folder in Wine's console on the pseudo-terminal.
+    e2e::Launch in_console(std::vector<std::string> args) const {
         e2e::Launch l;
-        l.argv = wine({"kavorn.exe"});
-        l.argv.insert(l.argv.begin(), {"/bin/bash", "-c", "set -o pipefail; \"$0\" \"$@\" | cat"});
+        l.argv = {e2e::source_path("tests/win32/wine_run.sh"), prefix};
+        l.argv.insert(l.argv.end(), args.begin(), args.end());
         l.environment = e2e::standard_environment();
         e2e::set_variable(l.environment, "TZ", "UTC");
         l.directory = dir.path();
-        l.output_cp437 = true;
         return l;
     }
+
+    e2e::Launch menu() const { return in_console({"kavorn.exe"}); }
 };
 
 TEST_F(WindowsPrograms, IntroAndMenuAreExact) {
     Session s(menu());
     ASSERT_TRUE(console_ready(s));
     ASSERT_TRUE(s.wait_cursor(24, screen_texts::intro_typing_column));
-    EXPECT_TRUE(menu_steps::same_screen(s.screen(), screen_texts::intro_screen())) << s.screen_dump();
+    EXPECT_TRUE(same_screen(s.screen(), screen_texts::intro_screen())) << s.screen_dump();
+    EXPECT_TRUE(plain_colours(s)) << s.screen_dump();
+    EXPECT_TRUE(s.cursor_visible());
     s.press("Enter");
     ASSERT_TRUE(at_prompt(s));
+    EXPECT_TRUE(plain_colours(s)) << s.screen_dump();
     s.type("53\r");
     EXPECT_TRUE(s.exits_with(0, wine_timeout));
 }
 
-// Choice 1 runs ala-tv.bat through cmd.exe, which finds kavorn-view.exe in
-// the folder; leaving the list brings the menu back.
+// The farewell's three lines alone, then an empty screen with the cursor
+// at its top left, where the shell goes on.
+TEST_F(WindowsPrograms, FarewellIsExactThenExitZero) {
+    Session s(menu());
+    ASSERT_TRUE(reach_menu(s));
+    ASSERT_TRUE(choose(s, "53"));
+    ASSERT_TRUE(
+        s.wait_until([&] { return same_screen(s.screen(), screen_texts::farewell_screen()) && !s.cursor_visible(); },
+                     "the farewell, the cursor hidden for its pause", wine_timeout));
+    ASSERT_TRUE(s.exits_with(0, wine_timeout));
+    EXPECT_TRUE(same_screen(s.screen(), std::vector<std::string>(25))) << s.screen_dump();
+    EXPECT_EQ(s.cursor_row(), 1);
+    EXPECT_EQ(s.cursor_column(), 1);
+    EXPECT_TRUE(s.cursor_visible());
+}
+
+// Choice 1 runs ala-tv.bat through Wine's cmd.exe, which finds
+// kavorn-view.exe in the folder: the list in the same console, its key list
+// naming the break key Windows has, and leaving it brings the menu back
+// exactly.
 TEST_F(WindowsPrograms, AStatesListThroughCmdAndBack) {
+    std::string list = e2e::read_file(dir.file("ala-tv.txt"));
+    std::string first_line = list.substr(0, list.find('\r'));
     Session s(menu());
     ASSERT_TRUE(reach_menu(s));
     ASSERT_TRUE(choose(s, "1"));
-    ASSERT_TRUE(s.wait_row(1, "Alabama television stations", wine_timeout));
+    ASSERT_TRUE(s.wait_row(1, screen_texts::trimmed(first_line), wine_timeout));
     ASSERT_TRUE(s.wait_row_contains(25, "Q quit"));
+    s.type("h");
+    ASSERT_TRUE(s.wait_text("Ctrl+Break ends the viewer at once."));
+    EXPECT_EQ(s.screen_dump().find("Ctrl+\\"), std::string::npos) << s.screen_dump();
+    s.type("q");
+    ASSERT_TRUE(s.wait_row(1, screen_texts::trimmed(first_line), wine_timeout));
     s.type("q");
     ASSERT_TRUE(back_at_prompt(s));
+    s.type("53\r");
+    EXPECT_TRUE(s.exits_with(0, wine_timeout));
+}
+
+// Every code the viewer can hold in a line, in rows of 32, shows its code
+// page 437 glyph in the console's cells; code 0 is a blank.  (Tab, LF, CR
+// and Ctrl+Z are a list file's own.)
+TEST_F(WindowsPrograms, EveryCodeShowsItsGlyph) {
+    auto in_line = [](int code) { return code != '\t' && code != '\n' && code != '\r' && code != 0x1A; };
+    std::string file;
+    for (int code = 0; code < 256; ++code) {
+        file += in_line(code) ? char(code) : ' ';
+        if (code % 32 == 31) file += "\r\n";
+    }
+    e2e::write_file(dir.file("glyphs.txt"), file);
+    Session s(in_console({"kavorn-view.exe", "glyphs.txt"}));
+    ASSERT_TRUE(s.wait_row_contains(s.rows(), "glyphs.txt", wine_timeout));
+    for (int code = 0; code < 256; ++code) {
+        std::string want = code == 0 || !in_line(code) ? " " : std::string(vt::cp437_utf8(uint8_t(code)));
+        EXPECT_EQ(s.cell(code / 32 + 1, code % 32 + 1).text, want) << "code " << code;
+    }
+    s.type("q");
+    EXPECT_TRUE(s.exits_with(0, wine_timeout));
+}
+
+// Control codes typed at the prompt show their PC glyphs, as on Linux and
+// the PC, not look-alikes.  Codes the line or the console's output takes as
+// controls (7, 8, 9, 10, 12, 13, 27, 28-31) are left out, and Ctrl+Z, which
+// the terminal under Wine's console makes a stop.
+TEST_F(WindowsPrograms, TypedControlCodesShowTheirGlyphs) {
+    const std::string letters = "ABCDEFNOPQRSTUVWXY";
+    Session s(menu());
+    ASSERT_TRUE(reach_menu(s));
+    std::string expected, shown;
+    for (size_t i = 0; i < letters.size(); ++i) {
+        s.press(std::string("Ctrl+") + letters[i]);
+        // One at a time: Ctrl+C comes as a control event, which could
+        // overtake the keys before it.
+        ASSERT_TRUE(s.wait_cursor(23, screen_texts::menu_typing_column + int(i) + 1));
+        expected += vt::cp437_utf8(uint8_t(letters[i] & 0x1F));
+    }
+    for (size_t i = 0; i < letters.size(); ++i) shown += s.cell(23, screen_texts::menu_typing_column + int(i)).text;
+    EXPECT_EQ(shown, expected) << s.screen_dump();
+    s.press("Esc");
+    ASSERT_TRUE(at_prompt(s));
     s.type("53\r");
     EXPECT_TRUE(s.exits_with(0, wine_timeout));
 }
@@ -117,8 +215,9 @@ TEST_F(WindowsPrograms, TheAlarmIsRecordedSampleExact) {
     Session s(launch);
     ASSERT_TRUE(reach_menu(s));
     ASSERT_TRUE(choose(s, "99"));
-    ASSERT_TRUE(s.wait_text("W R O N G !"));
-    ASSERT_TRUE(at_prompt(s));
+    ASSERT_TRUE(
+        s.wait_until([&] { return same_screen(s.screen(), warning_screen()); }, "the warning alone", wine_timeout));
+    ASSERT_TRUE(back_at_prompt(s));
     s.type("53\r");
     ASSERT_TRUE(s.exits_with(0, wine_timeout));
 
@@ -141,7 +240,8 @@ TEST_F(WindowsPrograms, TheAlarmIsRecordedSampleExact) {
 // printall.bat's kavorn-view.exe prints into the same job.
 TEST_F(WindowsPrograms, PrintAllToAFile) {
     std::string lists;
-    for (const char* stem : screen_texts::list_stems) lists += e2e::read_file(dir.file(std::string(stem) + ".txt")) + "\f";
+    for (const char* stem : screen_texts::list_stems)
+        lists += e2e::read_file(dir.file(std::string(stem) + ".txt")) + "\f";
     e2e::Launch launch = menu();
     e2e::set_variable(launch.environment, "KAVORN_PRINTER", "printer.out");
     Session s(launch);
@@ -166,7 +266,8 @@ TEST_F(WindowsPrograms, PrintAllToAFile) {
 }
 
 // A printer that cannot be opened: the first header byte fails with the I/O
-// error, the report on a cleared screen, exit code 0, printall.bat never run.
+// error, the report on a cleared screen, exit code 0, printall.bat never
+// run; the console's cursor then goes on to a fresh line below the report.
 TEST_F(WindowsPrograms, APrinterThatCannotBeOpenedEndsWithTheReport) {
     e2e::Launch launch = menu();
     e2e::set_variable(launch.environment, "KAVORN_PRINTER", "no-such-folder\\printer.out");
@@ -176,32 +277,30 @@ TEST_F(WindowsPrograms, APrinterThatCannotBeOpenedEndsWithTheReport) {
     ASSERT_TRUE(s.wait_row(14, screen_texts::print_all_ready));
     s.press("Enter");
     ASSERT_TRUE(s.exits_with(0, wine_timeout));
+    std::string report = menu_steps::error_report(57, call_site::print_all_title);
     std::vector<std::string> expected(25);
-    expected[1] = menu_steps::trimmed(menu_steps::error_report(57, call_site::print_all_title));
-    EXPECT_TRUE(menu_steps::same_screen(s.screen(), expected)) << s.screen_dump();
+    expected[1] = menu_steps::trimmed(report);
+    EXPECT_TRUE(same_screen(s.screen(), expected)) << s.screen_dump();
+    EXPECT_TRUE(e2e::ended_on_fresh_line_after(s, 2, int(report.size()) + 1));
 }
 
-TEST_F(WindowsPrograms, FarewellThenExitZero) {
-    Session s(menu());
-    ASSERT_TRUE(reach_menu(s));
-    ASSERT_TRUE(choose(s, "53"));
-    ASSERT_TRUE(s.wait_text("B Y E    Y ' A L L", wine_timeout));
-    ASSERT_TRUE(s.exits_with(0, wine_timeout));
-    std::string screen = s.screen_dump();
-    EXPECT_EQ(screen.find("no sound"), std::string::npos) << screen;  // KAVORN_SOUND=off: nothing to tell
-}
+// Ctrl+Break, raised by the console probe in the console kavorn.exe runs
+// in.  It ends the program at the next step that looks for it (exit code
+// 0), with the screen as the break found it and the console's modes, code
+// page and cursor as they were before; after text, on a fresh line.
+struct BreakCase {
+    const char* name;
+    std::function<testing::AssertionResult(Session&)> reach;  // where the break comes
+    std::vector<std::string> screen;                          // what it leaves
+    int last_row, last_column;  // the program's last row, and the cursor after its words there (0: not shown)
+    friend void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+};
 
-// Ctrl+Break raised in the console, as the key does on Windows: the program
-// ends with exit code 0 and the console's modes, code page and cursor as
-// they were before it.
-TEST_F(WindowsPrograms, CtrlBreakEndsWithTheConsoleRestored) {
-    fs::copy_file(fs::path(bin) / "console_probe.exe", fs::path(dir.path()) / "console_probe.exe");
-    e2e::Launch l;
-    l.argv = wine({"console_probe.exe", "result.txt", "go", "kavorn.exe"});
-    l.environment = e2e::standard_environment();
-    l.directory = dir.path();
-    Session s(l);
-    ASSERT_TRUE(s.wait_text("PRESS ENTER TO START", wine_timeout));
+class WindowsBreak : public WindowsPrograms, public testing::WithParamInterface<BreakCase> {};
+
+TEST_P(WindowsBreak, EndsWithTheConsoleRestored) {
+    Session s(in_console({"console_probe.exe", "result.txt", "go", "kavorn.exe"}));
+    ASSERT_TRUE(GetParam().reach(s));
     e2e::write_file(dir.file("go"), "");
     ASSERT_TRUE(s.exits_with(0, wine_timeout));
     std::string result = e2e::read_file(dir.file("result.txt"));
@@ -210,8 +309,39 @@ TEST_F(WindowsPrograms, CtrlBreakEndsWithTheConsoleRestored) {
     ASSERT_TRUE(before != std::string::npos && after != std::string::npos && raised != std::string::npos) << result;
     EXPECT_EQ(result.substr(before + 7, after - before - 7), result.substr(after + 6, raised - after - 6)) << result;
     RecordProperty("ctrl_break", result.substr(raised));
-    std::printf("Ctrl+Break %s", result.substr(raised).c_str());
+    EXPECT_TRUE(same_screen(s.screen(), GetParam().screen)) << s.screen_dump();
+    EXPECT_TRUE(e2e::ended_on_fresh_line_after(s, GetParam().last_row, GetParam().last_column));
 }
+
+INSTANTIATE_TEST_SUITE_P(Breaks, WindowsBreak,
+                         testing::Values(BreakCase{"AtTheIntro",
+                                                   [](Session& s) {
+                                                       if (auto ready = console_ready(s); !ready) return ready;
+                                                       return s.wait_cursor(24, screen_texts::intro_typing_column);
+                                                   },
+                                                   screen_texts::intro_screen(), 24, screen_texts::intro_typing_column},
+                                         BreakCase{"AtTheMenu",
+                                                   [](Session& s) {
+                                                       if (auto menu = reach_menu(s); !menu) return menu;
+                                                       s.type("12");
+                                                       return at_prompt(s, "12");
+                                                   },
+                                                   // The cursor moves with the keys typed without being hidden: where
+                                                   // it was last shown is the prompt's start.
+                                                   screen_texts::menu_screen("12"), 23, 0},
+                                         // While the alarm sounds and the pause runs: the break is seen at
+                                         // the first step after the pause, the title of the menu about to be
+                                         // drawn on a cleared screen, and not at its prompt.
+                                         BreakCase{"DuringTheWrongChoicePause",
+                                                   [](Session& s) {
+                                                       if (auto menu = reach_menu(s); !menu) return menu;
+                                                       if (auto chosen = choose(s, "99"); !chosen) return chosen;
+                                                       return s.wait_until(
+                                                           [&] { return same_screen(s.screen(), warning_screen()); },
+                                                           "the warning alone", wine_timeout);
+                                                   },
+                                                   std::vector<std::string>(25), 1, 0}),
+                         [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
 // From the same CSV, kavorn-import.exe writes the lists byte for byte as
 // the Linux importer does.
