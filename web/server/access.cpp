@@ -71,18 +71,25 @@ bool token_matches(std::string_view given, std::string_view expected) {
 
 std::string_view target_path(std::string_view target) { return target.substr(0, target.find('?')); }
 
-std::string query_value(std::string_view target, std::string_view name) {
+std::vector<std::pair<std::string, std::string>> query_pairs(std::string_view target) {
+    std::vector<std::pair<std::string, std::string>> pairs;
     size_t question = target.find('?');
-    if (question == std::string_view::npos) return "";
+    if (question == std::string_view::npos) return pairs;
     std::string_view query = target.substr(question + 1);
     while (!query.empty()) {
         size_t amp = query.find('&');
         std::string_view pair = query.substr(0, amp);
         query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
         size_t equals = pair.find('=');
-        if (percent_decoded(pair.substr(0, equals)) == name)
-            return equals == std::string_view::npos ? "" : percent_decoded(pair.substr(equals + 1));
+        pairs.emplace_back(percent_decoded(pair.substr(0, equals)),
+                           equals == std::string_view::npos ? "" : percent_decoded(pair.substr(equals + 1)));
     }
+    return pairs;
+}
+
+std::string query_value(std::string_view target, std::string_view name) {
+    for (auto& [key, value] : query_pairs(target))
+        if (key == name) return value;
     return "";
 }
 

@@ -7,6 +7,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace web {
 
@@ -21,6 +23,10 @@ bool token_matches(std::string_view given, std::string_view expected);
 
 // The path of a request target, without its query.
 std::string_view target_path(std::string_view target);
+
+// The target's query as NAME=VALUE pairs in their order, each percent-decoded
+// (and + a blank); a pair without = has an empty value.
+std::vector<std::pair<std::string, std::string>> query_pairs(std::string_view target);
 
 // The value of name=VALUE in the target's query, percent-decoded; empty when absent.
 std::string query_value(std::string_view target, std::string_view name);

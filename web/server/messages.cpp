@@ -7,6 +7,7 @@
 
 #include "platform/machine.h"
 #include "platform/vt/cp437.h"
+#include "tools/import/station_row.h"
 
 namespace web {
 
@@ -95,5 +96,24 @@ std::string json_string(std::string_view utf8) {
     }
     return out + "\"";
 }
+
+std::string json_value(std::string_view value, bool number) {
+    if (value.empty()) return "null";
+    if (!number || !import::is_decimal(value, true)) return json_string(value);
+    // JSON has no leading zeros: 007.5 is 7.5.
+    std::string text(value);
+    size_t first = text.starts_with('-') ? 1 : 0, zeros = 0;
+    while (first + zeros + 1 < text.size() && text[first + zeros] == '0' && text[first + zeros + 1] != '.') zeros++;
+    return text.erase(first, zeros);
+}
+
+std::string json_object(const std::vector<JsonField>& fields) {
+    std::string out = "{";
+    for (const JsonField& field : fields)
+        out += (out.size() > 1 ? "," : "") + json_string(field.name) + ":" + json_value(field.value, field.number);
+    return out + "}";
+}
+
+std::string json_error(std::string_view words) { return "{\"error\":" + json_string(words) + "}"; }
 
 }  // namespace web

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace web {
 
@@ -25,5 +26,19 @@ std::string end_words(int wait_status);
 std::string end_message(int wait_status);
 
 std::string json_string(std::string_view utf8);
+
+// A field of an answer as text (a CSV cell): empty is null; marked a number
+// and written as a decimal ("12", "-0.5", "007.5"), a JSON number; anything
+// else a string, so that nothing given is lost.
+struct JsonField {
+    std::string_view name;
+    std::string_view value;
+    bool number;
+};
+std::string json_value(std::string_view value, bool number);
+std::string json_object(const std::vector<JsonField>& fields);
+
+// {"error":"..."}: what the page shows when it gets no answer.
+std::string json_error(std::string_view words);
 
 }  // namespace web
