@@ -2,6 +2,7 @@
 
 #include <utility>  // before asio: its awaitable needs std::exchange
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -22,8 +23,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-#include "web/server/child.h"
 
 extern char** environ;
 
@@ -278,7 +277,34 @@ std::string raw_exchange(int port, std::string_view bytes, Timeout timeout) {
     return got;
 }
 
-bool session_alive(pid_t leader) { return web::signal_session(leader, 0); }
+namespace {
+
+// The session of a process from /proc/PID/stat: the sixth field, after the
+// command name in parentheses (which may hold anything, even ") ").  -1 for
+// a zombie, which is past signals.
+pid_t session_of(const char* pid_text) {
+    std::string text = read_text(std::string("/proc/") + pid_text + "/stat");
+    size_t after_name = text.rfind(')');
+    if (after_name == std::string::npos) return -1;
+    char state = 0;
+    int parent = 0, group = 0, session = 0;
+    if (sscanf(text.c_str() + after_name + 1, " %c %d %d %d", &state, &parent, &group, &session) != 4) return -1;
+    return state == 'Z' ? -1 : session;
+}
+
+}  // namespace
+
+// Every process on the machine is looked at: the server's own way of
+// finding a session's processes is what is being checked.
+bool session_alive(pid_t leader) {
+    DIR* proc = opendir("/proc");
+    if (!proc) throw std::runtime_error("/proc cannot be read");
+    bool any = false;
+    while (dirent* entry = readdir(proc))
+        if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9') any = any || session_of(entry->d_name) == leader;
+    closedir(proc);
+    return any;
+}
 
 testing::AssertionResult wait_session_gone(pid_t leader, Timeout timeout) {
     auto deadline = Clock::now() + timeout;

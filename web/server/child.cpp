@@ -5,6 +5,7 @@
 #include <linux/close_range.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -27,24 +29,24 @@ bool named(const std::string& entry, std::string_view name) {
     return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
 }
 
-// The session of a process from /proc/PID/stat: the sixth field, after the
-// command name in parentheses (which may hold anything, even ") ").
-pid_t session_of(const char* pid_text) {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%s/stat", pid_text);
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    char text[512];
-    ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (n <= 0) return -1;
-    text[n] = 0;
-    char* after_name = strrchr(text, ')');
-    if (!after_name) return -1;
-    char state = 0;
-    int parent = 0, group = 0, session = 0;
-    if (sscanf(after_name + 1, " %c %d %d %d", &state, &parent, &group, &session) != 4) return -1;
-    return state == 'Z' ? -1 : session;  // a zombie is past signals
+std::vector<pid_t> children_of(pid_t pid) {
+    std::vector<pid_t> children;
+    // A child is listed under the thread that forked it.
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (proc_watch.opened) proc_watch.opened(tasks);
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir) return children;
+    while (dirent* task = readdir(dir)) {
+        if (task->d_name[0] < '1' || task->d_name[0] > '9') continue;
+        std::string path = tasks + "/" + task->d_name + "/children";
+        if (proc_watch.opened) proc_watch.opened(path);
+        FILE* list = fopen(path.c_str(), "re");
+        if (!list) continue;
+        for (long child; fscanf(list, "%ld", &child) == 1;) children.push_back(static_cast<pid_t>(child));
+        fclose(list);
+    }
+    closedir(dir);
+    return children;
 }
 
 }  // namespace
@@ -125,18 +127,42 @@ bool start_child(const ChildSetup& setup, Child& child, std::string& why) {
     return true;
 }
 
-bool signal_session(pid_t session, int signal) {
-    DIR* proc = opendir("/proc");
-    if (!proc) return false;
-    bool any = false;
-    while (dirent* entry = readdir(proc)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-        if (session_of(entry->d_name) != session) continue;
-        any = true;
-        kill(static_cast<pid_t>(atol(entry->d_name)), signal);
+ProcWatch proc_watch;
+
+void adopt_orphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+void reap_orphans(bool (*is_leader)(pid_t)) {
+    for (pid_t child : children_of(getpid())) {
+        if (is_leader(child)) continue;
+        int ignored;
+        while (waitpid(child, &ignored, WNOHANG) < 0 && errno == EINTR) {
+        }
     }
-    closedir(proc);
-    return any;
+}
+
+std::vector<pid_t> session_processes(pid_t leader) {
+    std::vector<pid_t> found;
+    std::vector<pid_t> next = {leader};
+    for (pid_t orphan : children_of(getpid()))
+        if (orphan != leader) next.push_back(orphan);
+    // A process is looked into only once it is known to be the session's.
+    while (!next.empty()) {
+        pid_t pid = next.back();
+        next.pop_back();
+        if (getsid(pid) != leader) continue;
+        found.push_back(pid);
+        for (pid_t child : children_of(pid)) next.push_back(child);
+    }
+    return found;
+}
+
+bool signal_session(pid_t leader, int signal) {
+    bool others = false;
+    for (pid_t pid : session_processes(leader)) {
+        kill(pid, signal);
+        others = others || pid != leader;
+    }
+    return others;
 }
 
 }  // namespace web

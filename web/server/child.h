@@ -31,8 +31,29 @@ std::vector<std::string> child_environment(char** base, const std::string& bin_d
 // False with why when the program could not be started.
 bool start_child(const ChildSetup& setup, Child& child, std::string& why);
 
-// The signal to every process left in the session (kavorn's launched
-// programs live in process groups of their own); whether any was there.
-bool signal_session(pid_t session, int signal);
+// Makes this process the reaper of its descendants' orphans: a program that
+// outlives its parent in a session stays in our tree, and its end reaches us
+// as SIGCHLD, so nothing of a session is lost from sight.
+void adopt_orphans();
+
+// Reaps our children that have ended and lead no session (`is_leader`
+// says which do: their zombies are kept until their session is swept).
+void reap_orphans(bool (*is_leader)(pid_t));
+
+// The processes of the session led by `leader` (kavorn's launched programs
+// live in process groups of their own): the leader, its descendants still in
+// its session, and the session's orphans we adopted.  Only these processes'
+// own entries in /proc are read.
+std::vector<pid_t> session_processes(pid_t leader);
+
+// The signal to every process of the session; whether any but the leader
+// is there.
+bool signal_session(pid_t leader, int signal);
+
+// Every path in /proc that the two above open, for a test to watch.
+struct ProcWatch {
+    void (*opened)(const std::string& path) = nullptr;
+};
+extern ProcWatch proc_watch;
 
 }  // namespace web

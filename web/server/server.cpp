@@ -21,6 +21,7 @@
 #include <iostream>
 
 #include "web/server/access.h"
+#include "web/server/child.h"
 #include "web/server/page.h"
 
 namespace web {
@@ -219,6 +220,7 @@ std::string address_to_open(const Config& config, uint16_t port) {
 }  // namespace
 
 int run_server(const Config& config) {
+    adopt_orphans();
     asio::io_context io(1);
     // Installed before the first child can end.
     asio::signal_set children(io, SIGCHLD);

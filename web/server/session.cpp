@@ -7,8 +7,9 @@
 //
 // The program's end closes the socket with its words; the socket's end
 // hangs up the session: SIGHUP to every process in it, SIGKILL to what is
-// left after a grace.  The leader is reaped only after that, so that its
-// zombie keeps the session's id from being reused while the sweep runs.
+// left after a grace, unless SIGCHLD shows the last of them gone before.
+// The leader is reaped only after that, so that its zombie keeps the
+// session's id from being reused while the sweep runs.
 #include "web/server/server.h"
 
 #include <fcntl.h>
@@ -87,6 +88,7 @@ struct Session {
     bool hung_up = false;       // the page is gone: the session ends
     bool closing = false;       // the close frame is queued: nothing more to the page
     bool terminal_done = false;
+    bool released = false;
     std::deque<Outgoing> outbox;
     size_t outbox_bytes = 0;
     bool writing = false;
@@ -143,11 +145,14 @@ void remove_files(const Session& s) {
 // The session's processes are gone (or were given their SIGKILL): reap the
 // leader, say so, and give the slot back.
 void release(const SessionPtr& s) {
+    if (s->released) return;  // the grace ran out as its last process ended
+    s->released = true;
     int ignored;
     while (waitpid(s->pid, &ignored, 0) < 0 && errno == EINTR) {
     }
     log_line("session " + std::to_string(s->number) + " ended: " + end_words(*s->status));
     sessions.erase(s->pid);
+    s->grace.cancel();
     error_code ec;
     s->tones.close(ec);
     s->printer.close(ec);
@@ -322,6 +327,8 @@ bool make_devices(Session& s, const Config& config, std::string& why) {
     return true;
 }
 
+bool leads_a_session(pid_t pid) { return sessions.count(pid) != 0; }
+
 }  // namespace
 
 int live_sessions() { return static_cast<int>(sessions.size()); }
@@ -364,15 +371,21 @@ awaitable<void> run_session(WebSocket ws, const Config& config, std::string peer
 }
 
 void reap_sessions() {
-    std::vector<SessionPtr> ended;
+    reap_orphans(leads_a_session);
+    std::vector<SessionPtr> ended, swept;
     for (auto& [pid, s] : sessions) {
-        if (s->status) continue;
+        if (s->status) {
+            // Its last process may be what has just ended.
+            if (!signal_session(pid, 0)) swept.push_back(s);
+            continue;
+        }
         siginfo_t info{};
         // WNOWAIT: the zombie stays until the sweep is done.
         if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid) continue;
         s->status = info.si_code == CLD_EXITED ? W_EXITCODE(info.si_status, 0) : W_EXITCODE(0, info.si_status);
         ended.push_back(s);
     }
+    for (const SessionPtr& s : swept) release(s);
     for (const SessionPtr& s : ended) leader_exited(s);
 }
 
