@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -221,6 +222,10 @@ TEST_F(InstalledMenu, WithoutHomeTheCopyGoesInThePasswordEntrysHome) {
     e2e::unset_variable(launch.environment, "XDG_DATA_HOME");
     e2e::set_variable(launch.environment, "LD_PRELOAD", PASSWD_HOME_LIBRARY);
     e2e::set_variable(launch.environment, "PASSWD_HOME", home.path());
+    // In the checked build the preloaded library comes before the address
+    // checker's run-time, which refuses to start unless told that is meant.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    e2e::set_variable(launch.environment, "ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0");
     e2e::Session s(launch);
     ASSERT_TRUE(menu_steps::reach_menu(s));
     EXPECT_TRUE(list_shown(s, "1", "Alabama television stations"));
