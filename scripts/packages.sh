@@ -10,7 +10,8 @@
 build_packages=(cmake ninja-build g++ pkg-config libasound2-dev)
 test_packages=(libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-dev
                "libasound2t64|libasound2" cups cups-client cups-bsd groff-base
-               "chromium|chromium-browser" "chromium-driver|chromium-chromedriver" python3-selenium)
+               "chromium|chromium-browser" "chromium-driver|chromium-chromedriver" python3-selenium
+               librsvg2-bin)
 # kavorn-web: Boost's Beast and Asio, the font its page serves.
 web_packages=(libboost-dev fonts-dejavu-core)
 package_packages=(dpkg-dev file fakeroot lintian)

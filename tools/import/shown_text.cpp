@@ -6,9 +6,21 @@ namespace import {
 
 namespace {
 
-// The length of the UTF-8 sequence at text[at], 0 when the bytes there are
-// not one (a stray continuation byte, a sequence cut short, an overlong or
-// surrogate form).
+// The bytes of the control character that begins at text[at], 0 when
+// there is none.
+size_t control_length(std::string_view text, size_t at)
+{
+    unsigned b = (unsigned char)text[at];
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F))
+        return 1;
+    if (b == 0xC2 && at + 1 < text.size() && (unsigned char)text[at + 1] >= 0x80 &&
+        (unsigned char)text[at + 1] <= 0x9F)
+        return 2;
+    return 0;
+}
+
+}  // namespace
+
 size_t utf8_length(std::string_view text, size_t at)
 {
     auto byte = [&](size_t i) { return i < text.size() ? (unsigned char)text[i] : 0u; };
@@ -30,21 +42,6 @@ size_t utf8_length(std::string_view text, size_t at)
     }
     return 0;
 }
-
-// The bytes of the control character that begins at text[at], 0 when
-// there is none.
-size_t control_length(std::string_view text, size_t at)
-{
-    unsigned b = (unsigned char)text[at];
-    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F))
-        return 1;
-    if (b == 0xC2 && at + 1 < text.size() && (unsigned char)text[at + 1] >= 0x80 &&
-        (unsigned char)text[at + 1] <= 0x9F)
-        return 2;
-    return 0;
-}
-
-}  // namespace
 
 size_t find_control(std::string_view text)
 {

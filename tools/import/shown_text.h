@@ -11,6 +11,11 @@
 
 namespace import {
 
+// The length of the UTF-8 sequence at text[at], 0 when the bytes there are
+// not one (a stray continuation byte, a sequence cut short, an overlong or
+// surrogate form).
+size_t utf8_length(std::string_view text, size_t at);
+
 // Where the first control character of `text` is: a byte below 20h, DEL
 // (7Fh), or a C1 control (80h-9Fh), alone or as UTF-8 writes it (C2 80 to
 // C2 9F).  npos when there is none.

@@ -1,0 +1,454 @@
+#include "tools/find/polar_chart.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "tools/import/shown_text.h"
+
+namespace find {
+
+namespace {
+
+// The page, in SVG user units (CSS pixels at 100%): the chart on the left,
+// the legend on the right, the title above both.
+constexpr double page_width = 1040, page_height = 800;
+constexpr ChartPoint chart_centre{400, 440};
+constexpr double chart_radius = 320;
+constexpr double legend_left = 770;
+constexpr double label_size = 11;  // px, the station labels
+// A generous width of one character of sans-serif at label_size, so that
+// labels kept apart by it do not touch in any of the common faces.
+constexpr double label_advance = 0.62 * label_size;
+
+constexpr double pi = 3.14159265358979323846;
+
+// Each class's colour, strong to none: told apart by hue and by lightness,
+// so that they stay apart in grey and for the colour-blind.
+const char* const class_colour[] = {"#1a5fb4", "#2ec27e", "#f5c211", "#e66100", "#9a9996"};
+const char* const not_predicted_colour = "#ffffff";
+
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+std::string format(const char* pattern, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, pattern);
+    std::vsnprintf(text, sizeof text, pattern, args);
+    va_end(args);
+    return text;
+}
+
+// A length on the page to one decimal: enough for any screen, and a
+// document a test can read back.
+std::string at(double value)
+{
+    return format("%.1f", value == 0 ? 0.0 : value);
+}
+
+// Degrees of latitude or longitude with their hemisphere.
+std::string degrees(double value, char positive, char negative)
+{
+    return format("%.4f\u00b0 %c", std::fabs(value), value < 0 ? negative : positive);
+}
+
+// A distance as a ring's label: 2.5 keeps its decimal, 25 has none.
+std::string km_text(double km)
+{
+    return km == std::floor(km) ? format("%.0f km", km) : format("%.1f km", km);
+}
+
+std::string declination_text(double declination)
+{
+    return format("%.1f\u00b0 %s", std::fabs(declination), declination < 0 ? "W" : "E");
+}
+
+std::string station_label(const ChartStation& s)
+{
+    return s.call + " " + std::to_string(s.channel);
+}
+
+std::string station_colour(const ChartStation& s)
+{
+    return s.reception ? class_colour[int(*s.reception)] : not_predicted_colour;
+}
+
+// A marker: a dot for a station that sends alike every way, a triangle
+// for a directional one.
+std::string marker(ChartPoint p, bool directional, const std::string& fill)
+{
+    if (!directional)
+        return "<circle cx=\"" + at(p.x) + "\" cy=\"" + at(p.y) + "\" r=\"5\" fill=\"" + fill +
+               "\" stroke=\"#241f31\" stroke-width=\"1\"/>";
+    return "<polygon points=\"" + at(p.x) + "," + at(p.y - 6.5) + " " + at(p.x + 6) + "," +
+           at(p.y + 4.5) + " " + at(p.x - 6) + "," + at(p.y + 4.5) + "\" fill=\"" + fill +
+           "\" stroke=\"#241f31\" stroke-width=\"1\"/>";
+}
+
+struct Label {
+    ChartPoint at;
+    bool right;  // of its marker, the text starting there; else ending there
+    bool moved;  // off its marker's line, so drawn with a leader to it
+};
+
+struct Box {
+    double left, top, right, bottom;
+};
+
+bool overlaps(const Box& a, const Box& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Where a label goes: beside its marker, right or left, moved up or down
+// a line at a time until it clears the labels and markers already placed
+// (towers stand in clusters), or where it first wanted to be when nothing
+// near is clear.
+Label label_place(ChartPoint p, size_t characters, std::vector<Box>& taken)
+{
+    double width = label_advance * double(characters);
+    auto box_at = [&](ChartPoint where, bool right) {
+        double left = right ? where.x : where.x - width;
+        return Box{left, where.y - label_size, left + width, where.y + 3};
+    };
+    for (int step = 0; step < 13; ++step) {
+        double dy = label_size * ((step + 1) / 2) * (step % 2 ? 1 : -1) * (step ? 1 : 0);
+        for (bool right : {true, false}) {
+            ChartPoint where{right ? p.x + 9 : p.x - 9, p.y + 4 + dy};
+            Box box = box_at(where, right);
+            bool inside = box.left >= 0 && box.right <= legend_left - 10 && box.top >= 70 &&
+                          box.bottom <= page_height;
+            if (inside && std::none_of(taken.begin(), taken.end(),
+                                       [&](const Box& b) { return overlaps(b, box); })) {
+                taken.push_back(box);
+                return {where, right, dy != 0};
+            }
+        }
+    }
+    ChartPoint where{p.x + 9, p.y + 4};
+    taken.push_back(box_at(where, true));
+    return {where, true, false};
+}
+
+void rings(std::string& svg, const ChartFrame& frame, const RingScale& scale)
+{
+    svg += "<g fill=\"none\" stroke=\"#c0bfbc\" stroke-width=\"1\">\n";
+    for (int i = 1; i <= scale.count; ++i)
+        svg += "<circle cx=\"" + at(frame.centre.x) + "\" cy=\"" + at(frame.centre.y) +
+               "\" r=\"" + at(frame.radius * i / scale.count) + "\"/>\n";
+    // The compass lines, and a tick every 10 degrees round the rim.
+    for (int b = 0; b < 360; b += 10) {
+        ChartPoint rim = chart_point(frame, frame.outer_km, b);
+        ChartPoint inner = b % 90 == 0 ? frame.centre
+                                       : chart_point(frame, frame.outer_km * (b % 30 ? 0.97 : 0.94), b);
+        svg += "<line x1=\"" + at(inner.x) + "\" y1=\"" + at(inner.y) + "\" x2=\"" + at(rim.x) +
+               "\" y2=\"" + at(rim.y) + "\"/>\n";
+    }
+    svg += "</g>\n<g font-size=\"11\" fill=\"#5e5c64\">\n";
+    for (int i = 1; i <= scale.count; ++i) {
+        ChartPoint top = chart_point(frame, frame.outer_km * i / scale.count, 0);
+        svg += "<text x=\"" + at(top.x + 4) + "\" y=\"" + at(top.y - 3) + "\">" +
+               km_text(scale.step_km * i) + "</text>\n";
+    }
+    svg += "</g>\n<g font-size=\"12\" fill=\"#3d3846\" text-anchor=\"middle\">\n";
+    for (int b = 30; b < 360; b += 30) {
+        if (b % 90 == 0)
+            continue;
+        ChartPoint p = chart_point(frame, frame.outer_km * 1.06, b);
+        svg += "<text x=\"" + at(p.x) + "\" y=\"" + at(p.y + 4) + "\">" + format("%03d\u00b0", b) +
+               "</text>\n";
+    }
+    const char* names[] = {"N", "E", "S", "W"};
+    for (int i = 0; i < 4; ++i) {
+        ChartPoint p = chart_point(frame, frame.outer_km * 1.07, 90.0 * i);
+        svg += std::string("<text x=\"") + at(p.x) + "\" y=\"" + at(p.y + 6) +
+               "\" font-size=\"18\" font-weight=\"bold\">" + names[i] + "</text>\n";
+    }
+    svg += "</g>\n";
+}
+
+// Magnetic north, where a compass points: a dashed line from the place to
+// the rim at the declination's true bearing.
+void magnetic_north(std::string& svg, const ChartFrame& frame, double declination)
+{
+    ChartPoint rim = chart_point(frame, frame.outer_km, declination);
+    ChartPoint label = chart_point(frame, frame.outer_km * 0.9, declination);
+    svg += "<g id=\"magnetic-north\" stroke=\"#c01c28\" fill=\"#c01c28\">\n<line x1=\"" +
+           at(frame.centre.x) + "\" y1=\"" + at(frame.centre.y) + "\" x2=\"" + at(rim.x) +
+           "\" y2=\"" + at(rim.y) +
+           "\" stroke-width=\"2\" stroke-dasharray=\"8 5\"/>\n<text x=\"" +
+           at(label.x + (declination < 0 ? -8 : 8)) + "\" y=\"" + at(label.y) +
+           "\" stroke=\"none\" font-size=\"12\" font-weight=\"bold\" text-anchor=\"" +
+           (declination < 0 ? "end" : "start") + "\">MN</text>\n</g>\n";
+}
+
+void stations_drawn(std::string& svg, const ChartFrame& frame, const std::vector<ChartStation>& stations)
+{
+    std::vector<ChartPoint> points;
+    std::vector<Box> taken;
+    for (const ChartStation& s : stations) {
+        points.push_back(chart_point(frame, s.km, s.bearing));
+        taken.push_back({points.back().x - 7, points.back().y - 7, points.back().x + 7, points.back().y + 7});
+    }
+    taken.push_back({frame.centre.x - 8, frame.centre.y - 8, frame.centre.x + 8, frame.centre.y + 8});
+    // Labels placed nearest first, where stations are thickest; markers
+    // drawn farthest first, so that the nearer lie on top.
+    std::vector<Label> labels(stations.size());
+    for (size_t i = 0; i < stations.size(); ++i) {
+        std::string text = station_label(stations[i]);
+        labels[i] = label_place(points[i], text.size(), taken);
+    }
+    std::vector<size_t> order(stations.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return stations[a].km > stations[b].km; });
+    svg += "<g font-size=\"11\" fill=\"#241f31\">\n";
+    for (size_t i : order) {
+        const ChartStation& s = stations[i];
+        std::string reception = s.reception ? std::string(reception::reception_name(*s.reception))
+                                            : std::string("not predicted");
+        std::string tip = s.call + ", channel " + std::to_string(s.channel) + ", " +
+                          format("%.1f km", s.km) +
+                          (s.bearing ? format(" at %.0f\u00b0 true", *s.bearing) : std::string()) +
+                          ", " + reception + (s.directional ? ", directional" : "");
+        svg += "<g class=\"station\"><title>" + xml_escaped(tip) + "</title>";
+        if (labels[i].moved) {
+            double end = labels[i].at.x + (labels[i].right ? -2 : 2);
+            svg += "<line x1=\"" + at(points[i].x) + "\" y1=\"" + at(points[i].y) + "\" x2=\"" +
+                   at(end) + "\" y2=\"" + at(labels[i].at.y - 4) +
+                   "\" stroke=\"#77767b\" stroke-width=\"0.75\"/>";
+        }
+        svg += marker(points[i], s.directional, station_colour(s));
+        svg += "<text x=\"" + at(labels[i].at.x) + "\" y=\"" + at(labels[i].at.y) + "\"" +
+               (labels[i].right ? "" : " text-anchor=\"end\"") + ">" + xml_escaped(station_label(s)) +
+               "</text></g>\n";
+    }
+    svg += "</g>\n";
+}
+
+void legend(std::string& svg, const ChartPlace& place, const std::vector<ChartStation>& stations,
+            const RingScale& scale)
+{
+    double y = 110;
+    auto line = [&](const std::string& text, const char* attributes, double advance) {
+        svg += "<text x=\"" + at(legend_left) + "\" y=\"" + at(y) + "\"" + attributes + ">" + text +
+               "</text>\n";
+        y += advance;
+    };
+    svg += "<g id=\"legend\" font-size=\"12\" fill=\"#241f31\">\n";
+    line("Reception (F(50,90) margin)", " font-weight=\"bold\" font-size=\"13\"", 22);
+    const char* margins[] = {"20 dB or more", "10 to 20 dB", "0 to 10 dB", "-10 to 0 dB",
+                             "below -10 dB"};
+    for (int c = 0; c <= int(reception::Reception::none); ++c) {
+        auto r = reception::Reception(c);
+        svg += marker({legend_left + 6, y - 4}, false, class_colour[c]) + "\n";
+        svg += "<text x=\"" + at(legend_left + 18) + "\" y=\"" + at(y) + "\">" +
+               std::string(reception::reception_name(r)) + ", " + margins[c] + "</text>\n";
+        std::string advice(reception::antenna_advice(r));
+        if (!advice.empty())
+            svg += "<text x=\"" + at(legend_left + 18) + "\" y=\"" + at(y + 14) +
+                   "\" font-size=\"10\" fill=\"#5e5c64\">" + xml_escaped(advice) + "</text>\n";
+        y += 34;
+    }
+    if (std::any_of(stations.begin(), stations.end(), [](const ChartStation& s) { return !s.reception; })) {
+        svg += marker({legend_left + 6, y - 4}, false, not_predicted_colour) + "\n";
+        svg += "<text x=\"" + at(legend_left + 18) + "\" y=\"" + at(y) + "\">not predicted</text>\n";
+        y += 24;
+    }
+    svg += marker({legend_left + 6, y - 4}, true, "#ffffff") + "\n";
+    svg += "<text x=\"" + at(legend_left + 18) + "\" y=\"" + at(y) +
+           "\">directional: its field is a best case</text>\n";
+    y += 30;
+    svg += "<line x1=\"" + at(legend_left) + "\" y1=\"" + at(y - 4) + "\" x2=\"" + at(legend_left + 14) +
+           "\" y2=\"" + at(y - 4) + "\" stroke=\"#c01c28\" stroke-width=\"2\" stroke-dasharray=\"4 3\"/>\n";
+    svg += "<text x=\"" + at(legend_left + 18) + "\" y=\"" + at(y) + "\">magnetic north (MN)" +
+           (place.declination ? ", " + declination_text(*place.declination) : std::string()) + "</text>\n";
+    y += 16;
+    if (!place.declination)
+        line(xml_escaped("not drawn: " + place.no_declination), " font-size=\"10\" fill=\"#5e5c64\"", 16);
+    y += 14;
+    line("Labels: call sign and RF channel", "", 18);
+    line("Rings every " + km_text(scale.step_km) + "; bearings true", "", 18);
+    svg += "</g>\n";
+}
+
+// A path in a message: whole, as the user typed it, unless it holds what a
+// terminal would act on or bytes that are not UTF-8.
+std::string path_shown(const std::string& path)
+{
+    for (size_t i = 0; i < path.size();) {
+        size_t length = import::utf8_length(path, i);
+        if (!length)
+            return import::shown(path);
+        i += length;
+    }
+    return import::find_control(path) == path.npos ? path : import::shown(path);
+}
+
+}  // namespace
+
+RingScale ring_scale(double farthest_km)
+{
+    constexpr int most = 5;
+    if (!(farthest_km > 0) || !std::isfinite(farthest_km))
+        return {1, 1};
+    for (double power = 1;; power *= 10)
+        for (double mantissa : {1.0, 2.0, 2.5, 5.0}) {
+            double step = mantissa * power;
+            if (step * most >= farthest_km)
+                return {step, int(std::ceil(farthest_km / step))};
+        }
+}
+
+ChartFrame chart_frame(double farthest_km)
+{
+    return {chart_centre, chart_radius, ring_scale(farthest_km).outer_km()};
+}
+
+ChartPoint chart_point(const ChartFrame& frame, double km, std::optional<double> bearing)
+{
+    if (!bearing)
+        return frame.centre;
+    double r = frame.radius * km / frame.outer_km;
+    double angle = *bearing * pi / 180;
+    return {frame.centre.x + r * std::sin(angle), frame.centre.y - r * std::cos(angle)};
+}
+
+std::string xml_escaped(std::string_view text)
+{
+    static const char replacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        size_t length = import::utf8_length(text, i);
+        std::string_view character = text.substr(i, std::max<size_t>(length, 1));
+        i += character.size();
+        // U+FFFE and U+FFFF are not characters XML allows either.
+        bool nonchar = character == "\xEF\xBF\xBE" || character == "\xEF\xBF\xBF";
+        if (!length || nonchar || import::find_control(character) == 0) {
+            out += replacement;
+            continue;
+        }
+        switch (character[0]) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += character;
+        }
+    }
+    return out;
+}
+
+std::string polar_chart_svg(const ChartPlace& place, const std::vector<ChartStation>& stations)
+{
+    double farthest = 0;
+    for (const ChartStation& s : stations)
+        farthest = std::max(farthest, s.km);
+    RingScale scale = ring_scale(farthest);
+    ChartFrame frame = chart_frame(farthest);
+
+    std::string title = "TV stations round " + place.name + " on " + place.date;
+    std::string where = degrees(place.latitude, 'N', 'S') + ", " + degrees(place.longitude, 'E', 'W') +
+                        (place.declination ? "; magnetic declination " + declination_text(*place.declination)
+                                           : "; no magnetic declination: " + place.no_declination) +
+                        "; " + std::to_string(stations.size()) +
+                        (stations.size() == 1 ? " station" : " stations");
+
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + at(page_width) +
+           "\" height=\"" + at(page_height) + "\" viewBox=\"0 0 " + at(page_width) + " " +
+           at(page_height) + "\" font-family=\"sans-serif\">\n";
+    svg += "<title>" + xml_escaped(title) + "</title>\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    svg += "<text x=\"24\" y=\"36\" font-size=\"20\" font-weight=\"bold\" fill=\"#241f31\">" +
+           xml_escaped(title) + "</text>\n";
+    svg += "<text x=\"24\" y=\"60\" font-size=\"13\" fill=\"#3d3846\">" + xml_escaped(where) +
+           "</text>\n";
+    rings(svg, frame, scale);
+    if (place.declination)
+        magnetic_north(svg, frame, *place.declination);
+    // The place: a cross at the centre.
+    svg += "<g id=\"place\" stroke=\"#241f31\" stroke-width=\"2\"><line x1=\"" + at(frame.centre.x - 7) +
+           "\" y1=\"" + at(frame.centre.y) + "\" x2=\"" + at(frame.centre.x + 7) + "\" y2=\"" +
+           at(frame.centre.y) + "\"/><line x1=\"" + at(frame.centre.x) + "\" y1=\"" +
+           at(frame.centre.y - 7) + "\" x2=\"" + at(frame.centre.x) + "\" y2=\"" +
+           at(frame.centre.y + 7) + "\"/></g>\n";
+    stations_drawn(svg, frame, stations);
+    legend(svg, place, stations, scale);
+    svg += "</svg>\n";
+    return svg;
+}
+
+std::vector<ChartStation> chart_stations(const std::vector<Nearby>& found)
+{
+    std::vector<ChartStation> stations;
+    for (const Nearby& n : found)
+        stations.push_back({n.station.station.call, n.station.station.channel, n.km, n.bearing, {}, false});
+    return stations;
+}
+
+bool write_chart(const std::string& path, const std::string& text, std::string& error)
+{
+    namespace fs = std::filesystem;
+    auto failed = [&](const std::string& reason) {
+        error = "cannot write the chart to " +
+                (path == "-" ? std::string("standard output") : path_shown(path)) + ": " + reason;
+        return false;
+    };
+    auto put = [&](std::FILE* out) {
+        return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+    };
+    if (path == "-")
+        return put(stdout) || failed(std::strerror(errno));
+    fs::path target(path);
+    std::error_code ec;
+    fs::file_status status = fs::status(target, ec);
+    if (fs::is_directory(status))
+        return failed("it is a folder");
+    // A device or a pipe is written to as it is: renaming over it would
+    // take its name away.
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        errno = 0;
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        if (!out)
+            return failed(std::strerror(errno));
+        bool written = put(out);
+        int why = errno;
+        written = std::fclose(out) == 0 && written;
+        return written || failed(std::strerror(why ? why : errno));
+    }
+    // A name of its own beside the target, so that the rename stays on one
+    // file system and two runs cannot write into each other's file.
+    fs::path temporary = target;
+    temporary += "." + std::to_string(std::random_device()() % 1000000) + ".tmp";
+    errno = 0;
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (out)
+        out.write(text.data(), std::streamsize(text.size()));
+    if (out)
+        out.close();
+    if (!out) {
+        std::string reason = errno ? std::strerror(errno) : "write failed";
+        fs::remove(temporary, ec);
+        return failed(reason);
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return failed(ec.message());
+    }
+    return true;
+}
+
+}  // namespace find
