@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The viewer on the largest list (Texas): time from start to the first page
-drawn, and the terminal bytes each PgDn costs.  Run by hand:
+drawn, and the terminal bytes each PgDn costs; then the first page of a list
+of 100,000 rows (Texas's rows over and over) beside less's first page of the
+same file, which should not grow with the list.  Run by hand:
 
     bench/view_paging.py [BUILD_DIR] [RUNS]
 
@@ -31,14 +33,14 @@ LIST = glob.glob(os.path.join(ROOT, "data", "fcc-tv-stations-*.csv"))[0]
 PGDN = b"\x1b[6~"
 
 
-def start(view, folder):
+def start(view, folder, list_name="tex-tv.txt"):
     pid, fd = pty.fork()
     if pid == 0:
         try:
             os.chdir(folder)
             env = {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color", "LANG": "C.UTF-8",
                    "KAVORN_SOUND": "off", "KAVORN_PRINTER": ""}
-            os.execve(view, [view, "tex-tv.txt"], env)
+            os.execve(view, [view, list_name], env)
         finally:
             os._exit(127)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
@@ -90,6 +92,52 @@ def one_run(view, folder):
     return t_first, len(first), costs
 
 
+LONG_ROWS = 100000
+
+
+def write_long_list(folder):
+    """Texas's top, its rows repeated to LONG_ROWS, its bottom."""
+    lines = open(os.path.join(folder, "tex-tv.txt"), "rb").read().split(b"\r\n")
+    rulers = [i for i, line in enumerate(lines) if line.startswith(b"-----")]
+    top, rows, bottom = lines[:rulers[0] + 1], lines[rulers[0] + 1:rulers[-1]], lines[rulers[-1]:]
+    body = (rows * (LONG_ROWS // len(rows) + 1))[:LONG_ROWS]
+    path = os.path.join(folder, "long.txt")
+    with open(path, "wb") as out:
+        out.write(b"\r\n".join(top + body + bottom))
+    return os.path.getsize(path)
+
+
+def first_page_ms(program, folder, done):
+    """Start to the first page drawn, as done(bytes) tells it; then q."""
+    t0 = time.monotonic()
+    pid, fd = start(program, folder, "long.txt")
+    read_until(fd, done)
+    t = time.monotonic() - t0
+    os.write(fd, b"q")
+    try:
+        read_quiet(fd, 0.05)
+    except OSError:  # the program has ended: its terminal is gone
+        pass
+    os.waitpid(pid, 0)
+    os.close(fd)
+    return t * 1000
+
+
+def long_list(view, folder):
+    size = write_long_list(folder)
+    less = shutil.which("less")
+    # The viewer's status line comes after the rows; less's prompt (the
+    # file's name) after its rows.
+    ours = [first_page_ms(view, folder, lambda b: re.search(rb"rows 1-21", b)) for _ in range(RUNS)]
+    print("%d rows, %d bytes: kavorn-view to first page: median %.1f ms, min %.1f ms"
+          % (LONG_ROWS, size, statistics.median(ours), min(ours)))
+    if less:
+        theirs = [first_page_ms(less, folder, lambda b: b"long.txt" in b) for _ in range(RUNS)]
+        print("%d rows: less to first page: median %.1f ms, min %.1f ms (kavorn-view %.2f x)"
+              % (LONG_ROWS, statistics.median(theirs), min(theirs),
+                 statistics.median(ours) / statistics.median(theirs)))
+
+
 def main():
     view = os.path.join(BUILD, "bin", "kavorn-view")
     importer = os.path.join(BUILD, "bin", "kavorn-import")
@@ -112,6 +160,7 @@ def main():
         if pages:
             print("per PgDn: median %d bytes, max %d bytes (%d pages)"
                   % (statistics.median(pages), max(pages), len(pages)))
+        long_list(view, folder)
     finally:
         shutil.rmtree(folder)
 

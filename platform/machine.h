@@ -57,6 +57,10 @@ constexpr int display_terminal_most_columns = 500;
 // the tool's display's own.
 void display_size(int& rows, int& columns);
 
+// Display memory is shown at every halt.  A tool that draws and then keeps
+// working (reading the rest of a long list) shows what it drew at once.
+void display_flush();
+
 // Hardware cursor (video service functions 03h, 02h, 01h).  The shape is the
 // BIOS's CX: start scan line in the high byte, end in the low byte; bit 13
 // (cursor_hidden) switches it off.

@@ -37,6 +37,7 @@ struct Machine {
     int cursor_row = 0, cursor_column = 0;
     uint16_t shape = 0x0607;
     int mode_sets = 0;
+    std::function<void()> on_flush;
 
     std::deque<machine::KeyEvent> keys;
     std::vector<Arrival> arrivals;  // kept sorted by time
@@ -155,6 +156,9 @@ void display_set_mode(int mode) {
     if (tool_display()) m.cursor_row = m.cursor_column = 0;
 }
 Cell* display_cells() { return m.cells.data(); }
+void display_flush() {
+    if (m.on_flush) m.on_flush();
+}
 void display_size(int& rows, int& columns) {
     rows = height();
     columns = width();
@@ -385,6 +389,7 @@ void type_at(uint64_t time, std::string_view text) {
     for (char ch : text) press_at(time, static_cast<uint8_t>(ch), default_scan(static_cast<uint8_t>(ch)));
 }
 void press_at(uint64_t time, uint8_t code, uint8_t scan) { schedule({time, false, {code, scan}, {}}); }
+void on_display_flush(std::function<void()> observe) { m.on_flush = std::move(observe); }
 void call_at(uint64_t time, std::function<void()> observe) { schedule({time, false, {0, 0}, std::move(observe)}); }
 void press_break() {
     if (m.break_hook) m.break_hook();

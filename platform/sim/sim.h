@@ -46,6 +46,9 @@ int rows();
 // or at a virtual time as a resize the program is told of.
 void set_terminal_size(int rows, int columns);
 void resize_at(uint64_t time, int rows, int columns);
+// Runs `observe` at each display_flush of the program: what it had drawn
+// then.
+void on_display_flush(std::function<void()> observe);
 std::string row_text(int row);  // all columns, code page 437 bytes
 std::string row_trimmed(int row);
 std::vector<std::string> screen();  // every row, trimmed

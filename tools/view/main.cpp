@@ -42,9 +42,9 @@ int main(int argc, char** argv)
         cli::usage_error(program, "no list file named");
     if (files.size() > 1)
         cli::usage_error(program, "one list file at a time (--print takes several)");
-    view::ListFile list;
+    view::ListReading list;
     std::string error;
-    bool readable = view::read_list_file(files[0], list, error);
+    bool readable = view::open_list_file(files[0], list, error) && view::read_more(list, view::first_piece_bytes, error);
     if (!readable)
         std::fprintf(stderr, "kavorn-view: %s\n", error.c_str());
     machine::machine_start();

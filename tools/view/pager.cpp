@@ -99,16 +99,23 @@ const Binding* binding_for(machine::KeyEvent key)
 
 // One list being paged: the station list, or the list of keys over it.
 struct Paged {
-    const ListFile* list;
-    std::vector<const std::string*> body;  // the rows, then the bottom: what scrolls
-    std::string name;                      // on the status line
-    bool is_help;
-    int first;       // body line on the first scrolling row
-    int found_line;  // the match marked, -1 for none
-    int found_column;
+    std::vector<std::string> top;
+    std::vector<std::string> body;  // the rows, then the bottom: what scrolls
+    int rows = 0;                   // of the body, the station rows; -1 while the list is read
+    ListReading* rest = nullptr;    // the list being read, until all of it is in
+    std::string name;               // on the status line
+    bool is_help = false;
+    int first = 0;        // body line on the first scrolling row
+    int found_line = -1;  // the match marked, -1 for none
+    int found_column = 0;
 };
 
+// A long list is read a piece at a time: the first page waits only for the
+// first piece (as less does), the rest comes between keys.
+constexpr size_t rest_piece_bytes = 256 * 1024;
+
 Paged* paged;
+Paged* station_list;  // the list read, whichever list is shown
 std::string find_text;  // the last text found, for every list paged
 bool finding_below = true;
 std::string message;  // replaces the key hints until the next key
@@ -118,17 +125,69 @@ void on_break() { break_requested = true; }
 
 void start_paging(Paged& p, const ListFile& list, std::string name, bool is_help)
 {
-    p.list = &list;
-    p.body.clear();
-    for (const auto& line : list.rows)
-        p.body.push_back(&line);
-    for (const auto& line : list.bottom)
-        p.body.push_back(&line);
+    p.top = list.top;
+    p.body = list.rows;
+    p.body.insert(p.body.end(), list.bottom.begin(), list.bottom.end());
+    p.rows = int(list.rows.size());
     p.name = std::move(name);
     p.is_help = is_help;
-    p.first = 0;
-    p.found_line = -1;
-    p.found_column = 0;
+}
+
+// The lines read so far into the body; once all are in, where its rows end.
+void take_lines(Paged& p)
+{
+    ListReading& reading = *p.rest;
+    p.body.insert(p.body.end(), std::make_move_iterator(reading.lines.begin()),
+                  std::make_move_iterator(reading.lines.end()));
+    reading.lines.clear();
+    if (reading.ended) {
+        p.rows = int(bottom_start(p.body, 0));
+        p.rest = nullptr;
+    }
+}
+
+// A piece more of the list (all of it with 0).  A read that fails ends the
+// list where it got to, and says so.
+void read_on(Paged& p, size_t bytes)
+{
+    std::string error;
+    if (!read_more(*p.rest, bytes, error)) {
+        p.rest->ended = true;
+        message = error;
+    }
+    take_lines(p);
+}
+
+// Begins paging a list being read: its top from its first lines.
+void start_reading(Paged& p, ListReading& reading, const std::string& file)
+{
+    std::string error;
+    while (!reading.ended && reading.lines.size() < max_top_lines)
+        if (!read_more(reading, first_piece_bytes, error)) {
+            reading.ended = true;
+            message = error;
+        }
+    std::vector<std::string>& lines = reading.lines;
+    size_t top = top_length(lines);
+    p.top.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.begin() + long(top)));
+    lines.erase(lines.begin(), lines.begin() + long(top));
+    p.rest = &reading;
+    p.rows = -1;
+    take_lines(p);
+    p.name = list_name(ListFile{p.top, {}, {}}, file);
+}
+
+// The station list read at least up to body line `count`.
+void need_lines(int count)
+{
+    while (station_list->rest && int(station_list->body.size()) < count)
+        read_on(*station_list, first_piece_bytes);
+}
+
+void need_all()
+{
+    if (station_list->rest)
+        read_on(*station_list, 0);
 }
 
 int body_size() { return int(paged->body.size()); }
@@ -136,31 +195,40 @@ int body_size() { return int(paged->body.size()); }
 // The fixed top, as much of it as leaves a row to scroll above the status line.
 int top_rows()
 {
-    int top = int(std::min(paged->list->top.size(), max_top_lines));
+    int top = int(std::min(paged->top.size(), max_top_lines));
     return std::clamp(top, 0, std::max(screen_rows() - 2, 0));
 }
 int status_row() { return screen_rows() - 1; }
 int page_height() { return std::max(status_row() - top_rows(), 0); }
 int last_first() { return std::max(0, body_size() - page_height()); }
-void scroll_to(int line) { paged->first = std::clamp(line, 0, last_first()); }
+void scroll_to(int line)
+{
+    if (paged == station_list)
+        need_lines(line + 2 * page_height());  // this page, and the next ready
+    paged->first = std::clamp(line, 0, last_first());
+}
 bool visible(int line) { return line >= paged->first && line < paged->first + page_height(); }
 
+// While the list is still read its count is not known yet: the rows so far
+// are told without it.
 std::string position_text()
 {
-    int rows = int(paged->list->rows.size());
+    bool counted = paged->rows >= 0;
+    int rows = counted ? paged->rows : body_size();
     int first = paged->first;
     if (rows == 0)
         return paged->is_help ? "" : "no stations";
     if (first >= rows)
         return "after row " + std::to_string(rows);
     int last = std::min(rows, first + page_height());
-    return "rows " + std::to_string(first + 1) + "-" + std::to_string(last) + " of " + std::to_string(rows);
+    return "rows " + std::to_string(first + 1) + "-" + std::to_string(last) +
+           (counted ? " of " + std::to_string(rows) : "");
 }
 
 // How far into the list the page's last line is, as less tells it.
 std::string percent_text()
 {
-    if (body_size() == 0)
+    if (body_size() == 0 || paged->rows < 0)
         return "";
     int shown = std::min(body_size(), paged->first + page_height());
     return std::to_string(shown * 100 / body_size()) + "%";
@@ -216,24 +284,33 @@ void draw_status() { put_row(status_row(), status_text(), inverse_attr); }
 
 void draw()
 {
-    const ListFile& list = *paged->list;
     for (int r = 0; r < top_rows(); ++r)
-        put_row(r, list.top[size_t(r)], text_attr);
+        put_row(r, paged->top[size_t(r)], text_attr);
     for (int r = 0; r < page_height(); ++r) {
         int line = paged->first + r;
-        put_row(top_rows() + r, line < body_size() ? *paged->body[size_t(line)] : std::string(), text_attr);
+        put_row(top_rows() + r, line < body_size() ? paged->body[size_t(line)] : std::string(), text_attr);
         if (line == paged->found_line)
             mark_cells(top_rows() + r, paged->found_column, int(find_text.size()), inverse_attr);
     }
     draw_status();
 }
 
-// The next key, or false on a break.
-bool wait_for_key(machine::KeyEvent& key)
+// The next key, or false on a break.  Until a key comes, the rest of a
+// long list is read, a piece at a time, what is drawn shown first.  When
+// all is in the page is drawn again for the count, unless the status line
+// is `typing` a text to find.
+bool wait_for_key(machine::KeyEvent& key, bool typing = false)
 {
     while (!machine::key_waiting()) {
         if (break_requested)
             return false;
+        if (station_list->rest) {
+            machine::display_flush();
+            read_on(*station_list, rest_piece_bytes);
+            if (!station_list->rest && paged == station_list && !typing)
+                draw();
+            continue;
+        }
         machine::cpu_halt();
     }
     if (break_requested)
@@ -286,6 +363,8 @@ struct Found {
 // round from the other end back to where it began.
 Found search(bool below, int line, int column)
 {
+    if (paged == station_list)
+        need_all();
     const auto& body = paged->body;
     int lines = body_size();
     for (int pass = 0; pass < 2; ++pass) {
@@ -293,7 +372,7 @@ Found search(bool below, int line, int column)
             int l = below ? (pass == 0 ? line + step : step) : (pass == 0 ? line - step : lines - 1 - step);
             if (l < 0 || l >= lines || (pass == 1 && (below ? l > line : l < line)))
                 break;
-            const std::string& text = *body[size_t(l)];
+            const std::string& text = body[size_t(l)];
             int at;
             if (below)
                 at = match_from(text, pass == 0 && l == line ? column : 0);
@@ -332,7 +411,7 @@ void find_again(bool below)
     if (!visible(f.line))
         scroll_to(f.line);
     message = "found \"" + find_text + "\"";
-    if (f.line < int(paged->list->rows.size()))
+    if (f.line < paged->rows)
         message += " on row " + std::to_string(f.line + 1);
     if (f.wrapped)
         message += below ? " (wrapped to the top)" : " (wrapped to the end)";
@@ -350,7 +429,7 @@ bool ask_find_text(const std::string& prompt, std::string& text)
         put_row(status_row(), shown, inverse_attr);
         machine::display_set_cursor(status_row(), std::min(int(shown.size()), screen_columns() - 1));
         machine::KeyEvent key;
-        if (!wait_for_key(key))
+        if (!wait_for_key(key, true))
             break;
         if (key.code == 0 && key.scan == machine::scan_display_resized) {
             scroll_to(paged->first);
@@ -388,10 +467,9 @@ void find(bool below)
 
 void print_page()
 {
-    const ListFile& list = *paged->list;
-    std::vector<std::string> lines(list.top.begin(), list.top.begin() + top_rows());
+    std::vector<std::string> lines(paged->top.begin(), paged->top.begin() + top_rows());
     for (int r = 0; r < page_height() && paged->first + r < body_size(); ++r)
-        lines.push_back(*paged->body[size_t(paged->first + r)]);
+        lines.push_back(paged->body[size_t(paged->first + r)]);
     uint8_t status = print_text(printed_lines(lines) + "\f");
     message = status ? std::string("not printed: printer ") + printer_problem(status) : "page sent to the printer";
 }
@@ -447,7 +525,11 @@ bool act_on(machine::KeyEvent key)
     case Act::wheel_on: scroll_to(first + wheel_rows); break;
     case Act::wheel_back: scroll_to(first - wheel_rows); break;
     case Act::first: scroll_to(0); break;
-    case Act::last: scroll_to(last_first()); break;
+    case Act::last:
+        if (paged == station_list)
+            need_all();
+        scroll_to(last_first());
+        break;
     case Act::find_below: find(true); break;
     case Act::find_above: find(false); break;
     case Act::next: find_again(finding_below); break;
@@ -492,17 +574,12 @@ std::string list_name(const ListFile& list, const std::string& file)
     return title;
 }
 
-void run_pager(const ListFile& shown, const std::string& file)
-{
-    Paged list;
-    start_paging(list, shown, list_name(shown, file), false);
-    paged = &list;
-    find_text.clear();
-    finding_below = true;
-    message.clear();
-    break_requested = false;
+namespace {
 
-    take_tool_display();
+void page_list(Paged& list)
+{
+    paged = station_list = &list;
+    scroll_to(0);  // a list being read: the first page's lines, and the next page's
     machine::keyboard_set_break_hook(on_break);
     machine::keyboard_report_wheel(true);
     page_through();
@@ -512,7 +589,34 @@ void run_pager(const ListFile& shown, const std::string& file)
         draw_status();
     }
     machine::keyboard_set_break_hook(nullptr);
-    paged = nullptr;
+    paged = station_list = nullptr;
+}
+
+void start_pager()
+{
+    find_text.clear();
+    finding_below = true;
+    message.clear();
+    break_requested = false;
+    take_tool_display();
+}
+
+}  // namespace
+
+void run_pager(const ListFile& shown, const std::string& file)
+{
+    start_pager();
+    Paged list;
+    start_paging(list, shown, list_name(shown, file), false);
+    page_list(list);
+}
+
+void run_pager(ListReading& reading, const std::string& file)
+{
+    start_pager();
+    Paged list;
+    start_reading(list, reading, file);
+    page_list(list);
 }
 
 }  // namespace view

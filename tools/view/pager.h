@@ -14,6 +14,10 @@ namespace view {
 // The status line names the list by its title's state, else by `file`.
 // Leaves the last screen in display memory.
 void run_pager(const ListFile& list, const std::string& file = "");
+// The same for a list being read (open, perhaps a piece in): the first page
+// is shown as soon as its lines are in, and the rest is read between keys;
+// the status line gives the count of rows once all are in.
+void run_pager(ListReading& list, const std::string& file);
 
 // The state a list's title names ("Alabama" of "Alabama television
 // stations"); else the file's name without its folder; else the title.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -528,6 +530,128 @@ TEST_F(Pager, TheWheelIsReportedOnlyWhileThePagerRuns)
     view::run_pager(fifty_rows());
     EXPECT_TRUE(reported);
     EXPECT_FALSE(sim::wheel_reported());
+}
+
+// ---- a list still being read ------------------------------------------
+
+// A list long enough to come in several pieces: 30,000 rows, every
+// thousandth in Springfield.
+constexpr int long_rows = 30000;
+
+std::string long_list_file()
+{
+    static const std::string path = [] {
+        std::string p = (std::filesystem::path(testing::TempDir()) / "pager-long-list.txt").string();
+        std::ofstream out(p, std::ios::binary);
+        out << "Testland television stations\r\nCALL       CITY\r\n---------  ----\r\n";
+        for (int i = 1; i <= long_rows; ++i) {
+            char row[40];
+            std::snprintf(row, sizeof row, "ROW %05d %s\r\n", i, i % 1000 ? "OAKDALE" : "SPRINGFIELD");
+            out << row;
+        }
+        out << "---------  ----\r\n" << long_rows << " stations\r\n";
+        return p;
+    }();
+    return path;
+}
+
+// As kavorn-view does: the file opened and its first piece in, then paged
+// until the pager waits for a key that never comes.
+void page_long_list(view::ListReading& reading)
+{
+    std::string error;
+    ASSERT_TRUE(view::open_list_file(long_list_file(), reading, error)) << error;
+    ASSERT_TRUE(view::read_more(reading, view::first_piece_bytes, error)) << error;
+    try {
+        view::run_pager(reading, long_list_file());
+        ADD_FAILURE() << "the pager ended";
+    } catch (const sim::Idle&) {
+    }
+}
+
+// The first page is drawn and shown while most of the list is still unread;
+// the count comes once all of it is in.
+TEST_F(Pager, TheFirstPageOfALongListIsShownBeforeTheRestIsRead)
+{
+    view::ListReading reading;
+    std::vector<std::string> first_shown;
+    bool ended_then = true;
+    sim::on_display_flush([&] {
+        if (first_shown.empty()) {
+            first_shown = sim::screen();
+            ended_then = reading.ended;
+        }
+    });
+    page_long_list(reading);
+    ASSERT_EQ(first_shown.size(), 25u);
+    EXPECT_FALSE(ended_then);
+    EXPECT_EQ(first_shown[0], "Testland television stations");
+    EXPECT_EQ(first_shown[3], "ROW 00001 OAKDALE");
+    EXPECT_EQ(first_shown[23], "ROW 00021 OAKDALE");
+    EXPECT_TRUE(first_shown[24].starts_with(" rows 1-21  Testland  ")) << first_shown[24];
+    EXPECT_TRUE(reading.ended);
+    EXPECT_TRUE(status().starts_with(" rows 1-21 of 30000  0%  Testland  ")) << status();
+}
+
+struct ReadingCase {
+    const char* name;
+    std::string typed;  // at once, before the rest of the list is read
+    const char* first_row;
+    const char* position;  // how the status line begins
+    const char* message;   // and what it says on the right
+};
+
+class PagerReading : public Pager, public testing::WithParamInterface<ReadingCase> {};
+
+TEST_P(PagerReading, KeysBeforeTheRestIsReadSeeTheWholeList)
+{
+    const ReadingCase& c = GetParam();
+    sim::type(c.typed);
+    view::ListReading reading;
+    page_long_list(reading);
+    EXPECT_EQ(sim::row_trimmed(4), c.first_row);
+    EXPECT_TRUE(status().starts_with(c.position)) << status();
+    EXPECT_NE(status().find(c.message), std::string::npos) << status();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PagerReading,
+    testing::Values(
+        ReadingCase{"page_on", " ", "ROW 00022 OAKDALE", " rows 22-42 of 30000  0%  Testland", "Q quit"},
+        ReadingCase{"last", "G", "ROW 29982 OAKDALE", " rows 29982-30000 of 30000  100%  Testland", "Q quit"},
+        ReadingCase{"last_then_up", "Gk", "ROW 29981 OAKDALE", " rows 29981-30000 of 30000  99%", "Q quit"},
+        ReadingCase{"find_far_below", "/row 25000\r", "ROW 25000 SPRINGFIELD", " rows 25000-25020 of 30000  83%",
+                    "found \"row 25000\" on row 25000"},
+        // The message leaves no room for the position.
+        ReadingCase{"find_above_wraps_to_the_end", "?springfield\r", "ROW 29982 OAKDALE", " found", "found \"springfield\" on row 30000 (wrapped to the end)"},
+        ReadingCase{"find_in_the_bottom", "/30000 stations\r", "ROW 29982 OAKDALE", " rows 29982-30000 of 30000  100%",
+                    "found \"30000 stations\""},
+        ReadingCase{"help_and_back", "hq", "ROW 00001 OAKDALE", " rows 1-21 of 30000  0%  Testland", "Q quit"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The count arriving while a text to find is typed leaves the prompt.
+TEST_F(Pager, TheFindPromptStaysWhileTheRestIsRead)
+{
+    sim::type("/row 2");
+    view::ListReading reading;
+    page_long_list(reading);
+    EXPECT_TRUE(reading.ended);
+    EXPECT_EQ(status(), " Find: row 2");
+}
+
+TEST_F(Pager, APageOfAListBeingReadIsPrinted)
+{
+    sim::type("P");
+    view::ListReading reading;
+    page_long_list(reading);
+    std::string expected = "Testland television stations\r\nCALL       CITY\r\n---------  ----\r\n";
+    for (int i = 1; i <= 21; ++i) {
+        char row[40];
+        std::snprintf(row, sizeof row, "ROW %05d OAKDALE\r\n", i);
+        expected += row;
+    }
+    EXPECT_EQ(sim::printed_text(), expected + "\f");
+    EXPECT_NE(status().find("page sent to the printer"), std::string::npos) << status();
 }
 
 }  // namespace
