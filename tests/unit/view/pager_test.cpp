@@ -2,6 +2,7 @@
 // bytes out.  A pager still waiting for keys ends the run with sim::Idle,
 // which leaves its screen to look at.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -538,10 +539,19 @@ TEST_F(Pager, TheWheelIsReportedOnlyWhileThePagerRuns)
 // thousandth in Springfield.
 constexpr int long_rows = 30000;
 
+// Written once for each test process (ctest runs them side by side), and
+// removed when it ends.
+struct LongListFile {
+    std::string path =
+        (std::filesystem::path(testing::TempDir()) / ("pager-long-list-" + std::to_string(getpid()) + ".txt")).string();
+    ~LongListFile() { std::filesystem::remove(path); }
+};
+
 std::string long_list_file()
 {
+    static const LongListFile file;
     static const std::string path = [] {
-        std::string p = (std::filesystem::path(testing::TempDir()) / "pager-long-list.txt").string();
+        const std::string& p = file.path;
         std::ofstream out(p, std::ios::binary);
         out << "Testland television stations\r\nCALL       CITY\r\n---------  ----\r\n";
         for (int i = 1; i <= long_rows; ++i) {
