@@ -27,12 +27,19 @@ static bool same_name(std::string_view a, std::string_view b)
 
 Columns find_columns(const CsvRecord& header)
 {
+    // A column twice could hold either value: which one is meant cannot be told.
     auto find = [&](const char* name) {
+        size_t found = header.fields.size();
         for (size_t i = 0; i < header.fields.size(); ++i)
-            if (same_name(trimmed(header.fields[i]), name))
-                return i;
-        throw InputError{header.line, std::string("not the FCC station list: the header has no ") +
-                                          name + " column"};
+            if (same_name(trimmed(header.fields[i]), name)) {
+                if (found != header.fields.size())
+                    throw InputError{header.line, std::string("the header has two ") + name + " columns"};
+                found = i;
+            }
+        if (found == header.fields.size())
+            throw InputError{header.line, std::string("not the FCC station list: the header has no ") +
+                                              name + " column"};
+        return found;
     };
     Columns c;
     c.call = find("Call");

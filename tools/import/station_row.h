@@ -37,7 +37,8 @@ struct Columns {
     size_t call, channel, city, state, latitude, longitude, haat, erp;
 };
 
-// Throws InputError when a needed column is missing: the file is not the list.
+// Throws InputError when a needed column is missing (the file is not the
+// list) or comes twice.
 Columns find_columns(const CsvRecord& header);
 
 struct StationRow {

@@ -212,7 +212,16 @@ INSTANTIATE_TEST_SUITE_P(
               "line 4: unknown state code \"ZZ\""},
         Fault{"bad_number", nullptr, head + ok_row + "2,,WBBB,6,6,TOWN,AL,330000,860000,1,2,lots,ND,,\r\n",
               "line 3: the ERP \"lots\" is not a number"},
-        Fault{"open_quote_at_the_end", nullptr, head + ok_row + "2,,WBBB,6,6,\"TOWN", "line 3: a quoted field"}),
+        Fault{"open_quote_at_the_end", nullptr, head + ok_row + "2,,WBBB,6,6,\"TOWN", "line 3: a quoted field"},
+        // The quote is not taken as open until a later line's quote closes it.
+        Fault{"open_quote_then_a_later_quote", nullptr,
+              head + ok_row + "2,,WBBB,6,6,\"TOWN,AL,330000,860000,1,2,3,ND,,\r\n" +
+                  "3,,WCCC,7,7,\"CITY\",AL,330000,860000,1,2,3,ND,,\r\n",
+              "line 3: a quoted field is not closed before the end of the line"},
+        Fault{"two_call_columns", nullptr,
+              head.substr(0, head.find_last_not_of("\r\n") + 1) + ",Call\r\n" +
+                  "1,,WAAA,5,5,TOWN,AL,330000,860000,1,2,3,ND,,,WZZZ\r\n",
+              "input.csv, line 1: the header has two Call columns"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Usage {

@@ -122,6 +122,27 @@ TEST(StationRow, HeaderWithoutANeededColumnIsNotTheList)
     }
 }
 
+// A needed column twice, in whatever case, is refused: which of the two
+// holds the stations cannot be told.
+TEST(StationRow, HeaderWithANeededColumnTwiceIsRefused)
+{
+    for (size_t twice : {2, 3, 5, 6, 7, 8, 10, 11}) {
+        import::CsvRecord h = header;
+        std::string name = h.fields[twice];
+        std::string lower;
+        for (char c : name)
+            lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        h.fields.push_back(" " + lower);
+        try {
+            import::find_columns(h);
+            ADD_FAILURE() << "accepted a header with two " << name << " columns";
+        } catch (const import::InputError& e) {
+            EXPECT_EQ(e.line, 1);
+            EXPECT_EQ(e.message, "the header has two " + name + " columns");
+        }
+    }
+}
+
 struct BadField {
     size_t field;
     const char* value;
