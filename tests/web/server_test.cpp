@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -228,6 +229,41 @@ TEST(WebServer, RefusesTheSessionPastTheMostAndTakesOneWhenASlotIsFree) {
     ASSERT_TRUE(server.wait_log("session 1 ended"));
     Page another(server.port());
     EXPECT_TRUE(at_intro(another));
+}
+
+// A TMPDIR of 76 bytes leaves room in a socket's path for session numbers
+// of four digits: the fifth digit is refused with 1011 and a line in the
+// log, and nothing of it is left in the server's folder.
+TEST(WebServer, ASessionWhosePrinterSocketWouldNotFitEndsAtOnceAndLeavesNothing) {
+    std::string top = (std::filesystem::temp_directory_path() / "kavorn-web-tmp-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(top.data()));
+    ASSERT_LT(top.size(), 75u);
+    std::string tmpdir = top + "/" + std::string(76 - top.size() - 1, 'x');
+    ASSERT_TRUE(std::filesystem::create_directory(tmpdir));
+    {
+        Server server({.environment = {"TMPDIR=" + tmpdir, "KAVORN_WEB_FIRST_SESSION=9999"}});
+        Page fits(server.port());
+        ASSERT_TRUE(at_intro(fits));
+        ASSERT_TRUE(server.wait_log("session 9999 started"));
+        for (const char* number : {"10000", "10001"}) {
+            Page over(server.port());
+            ASSERT_TRUE(over.wait_closed()) << number;
+            EXPECT_EQ(over.close_code(), 1011) << number;
+            EXPECT_EQ(over.close_reason(), "Kavorn could not be started here; the server's log says why.");
+            EXPECT_TRUE(server.wait_log(std::string("session ") + number + " for 127.0.0.1:"));
+            EXPECT_TRUE(server.wait_log(std::string(number) +
+                                        ".printer would be a path of 108 bytes, and a socket's path holds at most 107"));
+        }
+        std::vector<std::string> files;
+        for (const auto& folder : std::filesystem::directory_iterator(tmpdir))
+            for (const auto& file : std::filesystem::directory_iterator(folder.path()))
+                files.push_back(file.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"9999.printer", "9999.sound"}));
+        fits.type("\r");
+        EXPECT_TRUE(at_menu(fits)) << "the session that fits goes on";
+    }
+    std::filesystem::remove_all(top);
 }
 
 // The user's KAVORN_STATIONS names an empty folder; --stations, the shipped

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -39,8 +40,8 @@ const cli::Program program{
     "\n"
     "It prints the address to open and serves until Ctrl+C.  See kavorn-web(1).\n"};
 
-constexpr size_t socket_path_room = 108;  // sockaddr_un's sun_path
-constexpr const char longest_device_name[] = "/1000.printer";
+// Session numbers of four digits fit at start; each session checks its own.
+constexpr long sessions_sure_to_fit = 1000;
 
 int fail(const std::string& why) {
     std::cerr << "kavorn-web: " << why << std::endl;
@@ -52,7 +53,7 @@ int fail(const std::string& why) {
 bool make_private_dir(std::string& dir, std::string& why) {
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kavorn-web-XXXXXX";
-    if (pattern.size() + sizeof longest_device_name > socket_path_room) {
+    if (web::printer_socket_path(pattern, sessions_sure_to_fit).size() >= web::socket_path_room) {
         why = "TMPDIR is too long a path for the sessions' sockets: " + pattern;
         return false;
     }
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
     // A page gone mid-write is an error on that socket, not the server's end.
     signal(SIGPIPE, SIG_IGN);
     if (!make_private_dir(config.private_dir, why)) return fail(why);
+    // Where the sessions' numbers start: lets a test see the numbers of a
+    // server that has served for months.
+    if (const char* first = getenv("KAVORN_WEB_FIRST_SESSION")) config.first_session = std::max(1L, atol(first));
     int code = web::run_server(config);
     std::filesystem::remove_all(config.private_dir, error);
     return code;

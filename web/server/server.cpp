@@ -155,13 +155,25 @@ awaitable<void> serve_connection(tcp::socket socket, const Config& config) {
     stream.socket().shutdown(tcp::socket::shutdown_send, ec);
 }
 
+// What goes wrong in one connection ends it alone, and is told.
+void log_failure(const std::exception_ptr& failure) {
+    if (!failure) return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& what) {
+        log_line(std::string("a connection failed: ") + what.what());
+    } catch (...) {
+        log_line("a connection failed");
+    }
+}
+
 awaitable<void> accept_connections(tcp::acceptor& acceptor, const Config& config) {
     for (;;) {
         error_code ec;
         tcp::socket socket = co_await acceptor.async_accept(failing(ec));
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) break;
         if (ec) continue;  // out of descriptors, a connection reset before we took it
-        asio::co_spawn(acceptor.get_executor(), serve_connection(std::move(socket), config), asio::detached);
+        asio::co_spawn(acceptor.get_executor(), serve_connection(std::move(socket), config), log_failure);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#include <sys/un.h>
+
 #include <string>
 
 #include "web/server/options.h"
@@ -21,6 +23,7 @@ struct Config {
     std::string bin_dir;      // kavorn and kavorn-cmd are here
     std::string stations;     // absolute
     std::string private_dir;  // the sessions' sound FIFOs and printer sockets, ours alone
+    long first_session = 1;   // the number the first session is given
 };
 
 using WebSocket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
@@ -30,6 +33,10 @@ int run_server(const Config& config);
 
 // ---- session.cpp
 int live_sessions();
+// The longest of a session's device paths, its printer socket's: a Unix
+// socket's path has room for this many bytes, its terminating zero included.
+std::string printer_socket_path(const std::string& private_dir, long session);
+constexpr size_t socket_path_room = sizeof(sockaddr_un{}.sun_path);
 // The socket is open and admitted; returns when the page has gone.
 boost::asio::awaitable<void> run_session(WebSocket ws, const Config& config, std::string peer);
 void reap_sessions();   // on SIGCHLD

@@ -76,7 +76,7 @@ struct Session {
     Session(WebSocket socket, asio::any_io_executor ex)
         : ws(std::move(socket)), terminal(ex), tones(ex), printer(ex), exit_wake(ex), drain_wake(ex), grace(ex),
           output_timer(ex) {}
-    int number = 0;
+    long number = 0;
     WebSocket ws;
     asio::posix::stream_descriptor terminal;  // the master side
     asio::posix::stream_descriptor tones;     // the sound FIFO, read (and held open for writing)
@@ -100,7 +100,7 @@ struct Session {
 using SessionPtr = std::shared_ptr<Session>;
 
 std::map<pid_t, SessionPtr> sessions;  // by leader, until it is reaped
-int sessions_started;
+long sessions_started;
 
 // One writer at a time: send() marks it running before it is spawned, as
 // co_spawn starts it only later.
@@ -300,11 +300,17 @@ awaitable<void> page_to_terminal(SessionPtr s) {
     hang_up(s);
 }
 
-// The session's sound FIFO and printer socket, in the server's own folder.
+// The session's sound FIFO and printer socket, in the server's own folder;
+// the files made are named in the session, to be removed whatever comes.
 bool make_devices(Session& s, const Config& config, std::string& why) {
-    std::string base = config.private_dir + "/" + std::to_string(s.number);
-    s.fifo_path = base + ".sound";
-    s.socket_path = base + ".printer";
+    std::string socket_path = printer_socket_path(config.private_dir, s.number);
+    if (socket_path.size() >= socket_path_room) {
+        why = "its printer socket " + socket_path + " would be a path of " + std::to_string(socket_path.size()) +
+              " bytes, and a socket's path holds at most " + std::to_string(socket_path_room - 1) +
+              " (a shorter TMPDIR will do)";
+        return false;
+    }
+    s.fifo_path = config.private_dir + "/" + std::to_string(s.number) + ".sound";
     if (mkfifo(s.fifo_path.c_str(), 0600) != 0) {
         why = s.fifo_path + ": " + strerror(errno);
         return false;
@@ -317,6 +323,7 @@ bool make_devices(Session& s, const Config& config, std::string& why) {
     }
     s.tones.assign(fd);
     error_code ec;
+    s.socket_path = socket_path;
     s.printer.open(local(), ec);
     if (!ec) s.printer.bind(local::endpoint(s.socket_path), ec);
     if (!ec) s.printer.listen(asio::socket_base::max_listen_connections, ec);
@@ -333,21 +340,31 @@ bool leads_a_session(pid_t pid) { return sessions.count(pid) != 0; }
 
 int live_sessions() { return static_cast<int>(sessions.size()); }
 
+std::string printer_socket_path(const std::string& private_dir, long session) {
+    return private_dir + "/" + std::to_string(session) + ".printer";
+}
+
 void log_line(const std::string& text) { std::cerr << "kavorn-web: " << text << std::endl; }
 
 awaitable<void> run_session(WebSocket ws, const Config& config, std::string peer) {
     auto ex = ws.get_executor();
     auto s = std::make_shared<Session>(std::move(ws), ex);
-    s->number = ++sessions_started;
+    s->number = config.first_session + sessions_started++;
     s->ws.read_message_max(frame_limit);
     s->ws.binary(true);
     std::string why;
     Child child;
-    bool started = make_devices(*s, config, why);
-    if (started) {
-        ChildSetup setup{config.bin_dir + "/kavorn", config.stations,
-                         child_environment(environ, config.bin_dir, config.stations, s->fifo_path, s->socket_path)};
-        started = start_child(setup, child, why);
+    bool started = false;
+    try {
+        started = make_devices(*s, config, why);
+        if (started) {
+            ChildSetup setup{config.bin_dir + "/kavorn", config.stations,
+                             child_environment(environ, config.bin_dir, config.stations, s->fifo_path,
+                                               s->socket_path)};
+            started = start_child(setup, child, why);
+        }
+    } catch (const std::exception& failure) {
+        why = failure.what();
     }
     if (!started) {
         log_line("session " + std::to_string(s->number) + " for " + peer + " could not start: " + why);
