@@ -2,6 +2,7 @@
 // and load-and-execute as CreateProcessW.  The interpreter gets the command
 // line "PATH" /C text, and the program's own environment.
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -56,10 +57,35 @@ HANDLE launch_job() {
     return launches.job;
 }
 
+constexpr DWORD job_poll_ms = 20;  // how often a wait on the job's processes looks again
+constexpr DWORD most_sharers = 256;
+
 int processes_in(HANDLE job) {
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
     if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr)) return 0;
     return int(info.ActiveProcesses);
+}
+
+// Whether a program of the job still reads this console.  The interpreter
+// can end before the program it ran: Wine's cmd.exe ends on the Ctrl+C
+// that its console raises from the terminal, while the viewer, which takes
+// Ctrl+C as a key, goes on.  The console is the menu's again only once no
+// launched program has it, or the two would share the keys.
+bool console_shared_with(HANDLE job) {
+    DWORD attached[most_sharers];
+    DWORD count = GetConsoleProcessList(attached, most_sharers);
+    if (count == 0) return false;  // no console
+    if (count > most_sharers) count = most_sharers;
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[most_sharers - 1];
+    } in_job{};
+    if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, &in_job, sizeof in_job, nullptr)) return false;
+    DWORD listed = std::min(in_job.list.NumberOfProcessIdsInList, most_sharers);
+    for (DWORD i = 0; i < listed; ++i)
+        for (DWORD k = 0; k < count; ++k)
+            if (in_job.list.ProcessIdList[i] == attached[k]) return true;
+    return false;
 }
 
 }  // namespace
@@ -69,7 +95,7 @@ namespace win32 {
 void launches_end(DWORD grace_ms) {
     HANDLE job = launches.job;
     if (job == nullptr) return;
-    for (DWORD waited = 0; processes_in(job) > 0 && waited < grace_ms; waited += 20) Sleep(20);
+    for (DWORD waited = 0; processes_in(job) > 0 && waited < grace_ms; waited += job_poll_ms) Sleep(job_poll_ms);
     if (processes_in(job) > 0) TerminateJobObject(job, ERROR_PROCESS_ABORTED);
 }
 
@@ -119,6 +145,7 @@ ExecResult dos_exec(const char* path, const uint8_t* command_tail) {
         CloseHandle(process.hThread);
         WaitForSingleObject(process.hProcess, INFINITE);
         CloseHandle(process.hProcess);
+        if (HANDLE job = launches.job) while (console_shared_with(job)) Sleep(job_poll_ms);
     }
     win32::printer_job_returned();
     win32::console_take_back(ran);

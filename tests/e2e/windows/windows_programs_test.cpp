@@ -164,6 +164,39 @@ TEST_F(WindowsPrograms, AStatesListThroughCmdAndBack) {
     EXPECT_TRUE(s.exits_with(0, wine_timeout));
 }
 
+// Ctrl+C in a list opened from the menu.  Windows's console gives it to the
+// viewer as a key (the viewer has turned processed input off), and the
+// viewer leaves it alone.  Wine's console raises CTRL_C_EVENT from the
+// terminal's Ctrl+C to every process of the console, whatever its input
+// mode, and Wine's cmd.exe ends on it while the viewer it started goes on.
+// Measured before the menu waited for the viewer: the menu came back at
+// once, beside the viewer that still read the console, and the first key
+// typed at the menu went to the viewer.  So Wine ends the interpreter; the
+// program now keeps the console away from the menu while a program the
+// command started still has it, and no key is lost.
+TEST_F(WindowsPrograms, CtrlCInAListLosesNoKey) {
+    std::string list = e2e::read_file(dir.file("ala-tv.txt"));
+    std::string first_line = list.substr(0, list.find('\r'));
+    Session s(menu());
+    ASSERT_TRUE(reach_menu(s));
+    ASSERT_TRUE(choose(s, "1"));
+    ASSERT_TRUE(s.wait_row(1, screen_texts::trimmed(first_line), wine_timeout));
+    ASSERT_TRUE(s.wait_row_contains(25, "Q quit"));
+    const std::string top = s.row(4), next = s.row(5);
+    s.press("Ctrl+C");
+    // The list still has the keys: each moves its stations a row.
+    s.type("j");
+    ASSERT_TRUE(s.wait_row(4, next, wine_timeout));
+    s.type("k");
+    ASSERT_TRUE(s.wait_row(4, top, wine_timeout));
+    s.type("q");
+    ASSERT_TRUE(back_at_prompt(s));
+    s.type("5");
+    ASSERT_TRUE(at_prompt(s, "5"));
+    s.type("3\r");
+    EXPECT_TRUE(s.exits_with(0, wine_timeout));
+}
+
 // Every code the viewer can hold in a line, in rows of 32, shows its code
 // page 437 glyph in the console's cells; code 0 is a blank.  (Tab, LF, CR
 // and Ctrl+Z are a list file's own.)
