@@ -1,11 +1,20 @@
-// console_probe RESULT GO PROGRAM [ARGS...]: runs PROGRAM in this console;
-// once the file GO exists, raises Ctrl+Break for every process of the
-// console, as the key would; writes into RESULT how it was raised, the
-// program's exit code and the console's modes, code page and cursor before
-// and after it.  A terminal cannot send Ctrl+Break, so the Windows stage's
-// test uses this.  Where the console cannot raise the event (Wine 8 refuses
-// it), the key itself goes into the console's input, as a console that
-// passes it on as a key gives it.
+// console_probe RESULT GO EVENT PROGRAM [ARGS...]: runs PROGRAM in this
+// console; once the file GO exists, raises EVENT for every process of the
+// console; writes into RESULT the program's exit code, how the event was
+// raised, and what it left.  A terminal can raise neither event, so the
+// Windows stage's tests use this.
+//
+// EVENT "break": Ctrl+Break, as the key would raise it; RESULT also has the
+// console's modes, code page and cursor before and after.  Where the
+// console cannot raise the event (Wine 8 refuses it), the key itself goes
+// into the console's input, as a console that passes it on as a key gives
+// it.
+//
+// EVENT "close": the console window's closing.  As the console does, a
+// thread at the system's control routine in each process of the console,
+// given CTRL_CLOSE_EVENT; a process that has not ended when the time
+// Windows allows is over is ended, as Windows ends it, and counted in
+// RESULT's "left".
 #include <windows.h>
 
 #include <cstdio>
@@ -45,14 +54,62 @@ std::string text(const Modes& m) {
 
 BOOL WINAPI keep_going(DWORD event) { return event == CTRL_BREAK_EVENT || event == CTRL_C_EVENT; }
 
+constexpr DWORD close_allowed_ms = 5000;  // what Windows gives a process after CTRL_CLOSE_EVENT
+constexpr UINT ended_by_us = 0xC105ED;
+
+std::string raise_break() {
+    if (GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0)) return "event";
+    std::string raised = "key (the event was refused: error " + std::to_string(GetLastError()) + ")";
+    INPUT_RECORD key{};
+    key.EventType = KEY_EVENT;
+    key.Event.KeyEvent = {TRUE, 1, VK_CANCEL, 0x46, {0}, LEFT_CTRL_PRESSED | ENHANCED_KEY};
+    HANDLE in = console(L"CONIN$");
+    DWORD wrote = 0;
+    WriteConsoleInputW(in, &key, 1, &wrote);
+    CloseHandle(in);
+    return raised;
+}
+
+// Every other process of the console gets the event; how many of them
+// were still running when the time was over.
+std::string raise_close() {
+    auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+    if (routine == nullptr) return "nothing (no control routine)\nleft ?";
+    DWORD ids[64];
+    DWORD count = GetConsoleProcessList(ids, 64);
+    HANDLE processes[64];
+    DWORD opened = 0;
+    for (DWORD i = 0; i < count && i < 64; ++i) {
+        if (ids[i] == GetCurrentProcessId()) continue;
+        HANDLE p = OpenProcess(PROCESS_ALL_ACCESS, FALSE, ids[i]);
+        if (p == nullptr) continue;
+        processes[opened++] = p;
+        HANDLE thread = CreateRemoteThread(p, nullptr, 0, routine, reinterpret_cast<void*>(CTRL_CLOSE_EVENT), 0, nullptr);
+        if (thread != nullptr) CloseHandle(thread);
+    }
+    DWORD start = GetTickCount(), left = 0;
+    for (DWORD i = 0; i < opened; ++i) {
+        DWORD spent = GetTickCount() - start;
+        if (WaitForSingleObject(processes[i], spent < close_allowed_ms ? close_allowed_ms - spent : 0) != WAIT_OBJECT_0) {
+            TerminateProcess(processes[i], ended_by_us);
+            ++left;
+        }
+        CloseHandle(processes[i]);
+    }
+    return "close to " + std::to_string(opened) + " processes\nleft " + std::to_string(left);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 4) return 2;
+    if (argc < 5) return 2;
+    std::wstring event = argv[3];
+    if (event != L"break" && event != L"close") return 2;
     SetConsoleCtrlHandler(keep_going, TRUE);
     Modes before = modes();
     std::wstring command;
-    for (int i = 3; i < argc; ++i) command += (i > 3 ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
+    for (int i = 4; i < argc; ++i) command += (i > 4 ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -62,19 +119,9 @@ int wmain(int argc, wchar_t** argv) {
         if (waited > 60000) return 4;
         Sleep(20);
     }
-    std::string raised = "event";
-    if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0)) {
-        raised = "key (the event was refused: error " + std::to_string(GetLastError()) + ")";
-        INPUT_RECORD key{};
-        key.EventType = KEY_EVENT;
-        key.Event.KeyEvent = {TRUE, 1, VK_CANCEL, 0x46, {0}, LEFT_CTRL_PRESSED | ENHANCED_KEY};
-        HANDLE in = console(L"CONIN$");
-        DWORD wrote = 0;
-        WriteConsoleInputW(in, &key, 1, &wrote);
-        CloseHandle(in);
-    }
+    std::string raised = event == L"break" ? raise_break() : raise_close();
     DWORD code = 99;
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) return 5;
+    if (WaitForSingleObject(process.hProcess, event == L"close" ? 0 : 60000) != WAIT_OBJECT_0) return 5;
     GetExitCodeProcess(process.hProcess, &code);
     std::string result = "exit " + std::to_string(code) + "\nbefore " + text(before) + "\nafter " + text(modes()) +
                          "\nraised as " + raised + "\n";

@@ -317,6 +317,17 @@ TEST_F(WindowsPrograms, APrinterThatCannotBeOpenedEndsWithTheReport) {
     EXPECT_TRUE(e2e::ended_on_fresh_line_after(s, 2, int(report.size()) + 1));
 }
 
+// The console probe's RESULT: the console's modes, code page and cursor
+// the same after the program as before it.
+testing::AssertionResult modes_restored(const std::string& result) {
+    size_t before = result.find("before "), after = result.find("after "), raised = result.find("raised as ");
+    if (before == std::string::npos || after == std::string::npos || raised == std::string::npos)
+        return testing::AssertionFailure() << "no modes in " << result;
+    if (result.substr(before + 7, after - before - 7) != result.substr(after + 6, raised - after - 6))
+        return testing::AssertionFailure() << "modes changed: " << result;
+    return testing::AssertionSuccess();
+}
+
 // Ctrl+Break, raised by the console probe in the console kavorn.exe runs
 // in.  It ends the program at the next step that looks for it (exit code
 // 0), with the screen as the break found it and the console's modes, code
@@ -332,16 +343,14 @@ struct BreakCase {
 class WindowsBreak : public WindowsPrograms, public testing::WithParamInterface<BreakCase> {};
 
 TEST_P(WindowsBreak, EndsWithTheConsoleRestored) {
-    Session s(in_console({"console_probe.exe", "result.txt", "go", "kavorn.exe"}));
+    Session s(in_console({"console_probe.exe", "result.txt", "go", "break", "kavorn.exe"}));
     ASSERT_TRUE(GetParam().reach(s));
     e2e::write_file(dir.file("go"), "");
     ASSERT_TRUE(s.exits_with(0, wine_timeout));
     std::string result = e2e::read_file(dir.file("result.txt"));
     ASSERT_EQ(result.rfind("exit 0\n", 0), 0u) << result;
-    size_t before = result.find("before "), after = result.find("after "), raised = result.find("raised as ");
-    ASSERT_TRUE(before != std::string::npos && after != std::string::npos && raised != std::string::npos) << result;
-    EXPECT_EQ(result.substr(before + 7, after - before - 7), result.substr(after + 6, raised - after - 6)) << result;
-    RecordProperty("ctrl_break", result.substr(raised));
+    EXPECT_TRUE(modes_restored(result));
+    RecordProperty("ctrl_break", result.substr(result.find("raised as ")));
     EXPECT_TRUE(same_screen(s.screen(), GetParam().screen)) << s.screen_dump();
     EXPECT_TRUE(e2e::ended_on_fresh_line_after(s, GetParam().last_row, GetParam().last_column));
 }
@@ -375,6 +384,45 @@ INSTANTIATE_TEST_SUITE_P(Breaks, WindowsBreak,
                                                    },
                                                    std::vector<std::string>(25), 1, 0}),
                          [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
+
+// The console window's closing (CTRL_CLOSE_EVENT), which a logoff and a
+// shutdown resemble: Wine cannot raise it from a terminal (a hang-up there
+// is a SIGHUP, which ends every process at once), so the console probe
+// starts the system's control routine in each process of the console, as
+// the console does, and ends what is still running when the time Windows
+// allows is over.  Every process, a launched cmd.exe and kavorn-view.exe
+// among them, ends before that, the console's modes as they were.
+struct CloseCase {
+    const char* name;
+    std::function<testing::AssertionResult(Session&)> reach;
+    int processes;  // of the console, the probe aside
+    friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WindowsClose : public WindowsPrograms, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(WindowsClose, EndsEveryProcessInTime) {
+    Session s(in_console({"console_probe.exe", "result.txt", "go", "close", "kavorn.exe"}));
+    ASSERT_TRUE(GetParam().reach(s));
+    e2e::write_file(dir.file("go"), "");
+    ASSERT_TRUE(s.exits_with(0, wine_timeout));
+    std::string result = e2e::read_file(dir.file("result.txt"));
+    EXPECT_NE(result.find("raised as close to " + std::to_string(GetParam().processes) + " processes\nleft 0\n"),
+              std::string::npos)
+        << result;
+    EXPECT_TRUE(modes_restored(result));
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, WindowsClose,
+                         testing::Values(CloseCase{"AtTheMenu", reach_menu, 1},
+                                         CloseCase{"InAStatesList",
+                                                   [](Session& s) {
+                                                       if (auto menu = reach_menu(s); !menu) return menu;
+                                                       if (auto chosen = choose(s, "1"); !chosen) return chosen;
+                                                       return s.wait_row_contains(25, "Q quit", wine_timeout);
+                                                   },
+                                                   3}),
+                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 // From the same CSV, kavorn-import.exe writes the lists byte for byte as
 // the Linux importer does.
