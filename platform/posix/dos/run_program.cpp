@@ -119,14 +119,18 @@ ProgramEnd run_program(const std::string& path, const std::vector<std::string>& 
     int terminal = setting.terminal;
     bool own_group = terminal >= 0 && setting.own_group;
     bool foreground = terminal >= 0 && tcgetpgrp(terminal) == getpgrp();
+    // Every signal is held from before the fork until the one who passes an
+    // end on has been told the program: the program may run, print and be
+    // seen by then, and an end that came before would be passed to nobody,
+    // leaving the program behind.
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
     pid_t child = fork();
     if (child == 0) exec_child(path.c_str(), argv.data(), envp.data(), own_group ? terminal : -1, job_fd, report[1]);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     close(report[1]);
     if (child < 0) {  // no room for another process
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         close(report[0]);
         return {dos::insufficient_memory};
     }
@@ -138,6 +142,7 @@ ProgramEnd run_program(const std::string& path, const std::vector<std::string>& 
     waited_pid = child;
     struct sigaction stops_before = pass_stops_on();
     if (setting.running != nullptr) setting.running(child, own_group);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     int exec_error = 0;
     ssize_t got;
     do got = read(report[0], &exec_error, sizeof exec_error);

@@ -4,6 +4,8 @@
 // symbolic link; KAVORN_TEST_LAUNCHED tells it what to do instead of testing.
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "platform/posix/dos/dos.h"
 #include "platform/posix/posix.h"
 #include "platform/print_job.h"
+#include "platform/run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -215,6 +218,32 @@ TEST_F(DosExec, LaunchedProgramPrintsIntoTheOpenJob) {
     for (const auto& entry : fs::directory_iterator(dir))
         if (entry.path().filename().string().starts_with("job.")) jobs.push_back(read_file(entry.path()));
     EXPECT_EQ(jobs, std::vector<std::string>{"HEAD\r\nBODYTAIL"});
+}
+
+// The program as the one who passes an end on to it knows it, as
+// kavorn-cmd's handler of SIGTERM does.
+volatile sig_atomic_t told_pid = 0;
+void pass_the_end_on(int sig) {
+    if (told_pid > 0) kill(told_pid, sig);
+}
+
+// An end that comes once the program runs, but before the one who passes it
+// on has been told the program, still reaches the program: it is held until
+// then.  The test makes it come at the worst moment, just before the telling.
+TEST(RunProgram, AnEndBeforeTheProgramIsToldStillReachesIt) {
+    struct sigaction passing {}, before {};
+    passing.sa_handler = pass_the_end_on;
+    sigemptyset(&passing.sa_mask);
+    sigaction(SIGTERM, &passing, &before);
+    machine::ProgramSetting setting;
+    setting.running = [](int pid, bool) {
+        if (pid > 0) pthread_kill(pthread_self(), SIGTERM);
+        told_pid = pid;
+    };
+    machine::ProgramEnd end = machine::run_program("/bin/sleep", {"sleep", "5"}, {}, setting);
+    sigaction(SIGTERM, &before, nullptr);
+    EXPECT_EQ(end.dos_error, 0);
+    EXPECT_EQ(end.signal, SIGTERM) << "the program ran on, exit code " << end.exit_code;
 }
 
 }  // namespace
