@@ -156,8 +156,9 @@ MagneticElements magnetic_elements(const MagneticModel& model, double latitude_d
     double z = (curvature * (1 - e2) + height_km) * sin_phi;
     double r = std::hypot(p, z);
     double phi_c = std::atan2(z, p);
-    // cos(phi_c) stands for sin(theta); at a pole it is the tiny remainder
-    // of pi/2's rounding, never 0, so the east sum's 0/0 takes its limit.
+    // cos(phi_c) is sin(theta).  At a pole it is held just above 0: every
+    // term of the east sum carries sin(theta) too, so the quotient below
+    // takes its limit there instead of 0/0.
     double sin_theta = std::cos(phi_c), cos_theta = std::sin(phi_c);
     if (sin_theta < 1e-15) sin_theta = 1e-15;
 

@@ -109,7 +109,8 @@ TEST(MagneticModel, FiniteAtTheGeographicPoles) {
         MagneticElements e = magnetic_elements(shipped(), latitude, 0, 0, 2026);
         MagneticElements beside = magnetic_elements(shipped(), latitude > 0 ? 89.9999 : -89.9999, 0, 0, 2026);
         EXPECT_TRUE(std::isfinite(e.east_nt) && std::isfinite(e.declination_deg)) << latitude;
-        EXPECT_NEAR(e.total_nt, beside.total_nt, 1) << latitude;
+        EXPECT_NEAR(e.north_nt, beside.north_nt, 1) << latitude;
+        EXPECT_NEAR(e.east_nt, beside.east_nt, 1) << latitude;
         EXPECT_NEAR(e.down_nt, beside.down_nt, 1) << latitude;
     }
 }
