@@ -200,11 +200,14 @@ int top_rows()
 }
 int status_row() { return screen_rows() - 1; }
 int page_height() { return std::max(status_row() - top_rows(), 0); }
-int last_first() { return std::max(0, body_size() - page_height()); }
+// What the page moves and stands on: on a terminal of one row, where the
+// page shows none, the line where it stands.
+int page_step() { return std::max(page_height(), 1); }
+int last_first() { return std::max(0, body_size() - page_step()); }
 void scroll_to(int line)
 {
     if (paged == station_list)
-        need_lines(line + 2 * page_height());  // this page, and the next ready
+        need_lines(line + 2 * page_step());  // this page, and the next ready
     paged->first = std::clamp(line, 0, last_first());
 }
 bool visible(int line) { return line >= paged->first && line < paged->first + page_height(); }
@@ -220,9 +223,11 @@ std::string position_text()
         return paged->is_help ? "" : "no stations";
     if (first >= rows)
         return "after row " + std::to_string(rows);
+    std::string count = counted ? " of " + std::to_string(rows) : "";
+    if (page_height() == 0)
+        return "row " + std::to_string(first + 1) + count;
     int last = std::min(rows, first + page_height());
-    return "rows " + std::to_string(first + 1) + "-" + std::to_string(last) +
-           (counted ? " of " + std::to_string(rows) : "");
+    return "rows " + std::to_string(first + 1) + "-" + std::to_string(last) + count;
 }
 
 // How far into the list the page's last line is, as less tells it.
@@ -230,7 +235,7 @@ std::string percent_text()
 {
     if (body_size() == 0 || paged->rows < 0)
         return "";
-    int shown = std::min(body_size(), paged->first + page_height());
+    int shown = std::min(body_size(), paged->first + page_step());
     return std::to_string(shown * 100 / body_size()) + "%";
 }
 
@@ -401,7 +406,7 @@ void find_again(bool below)
     else if (below)
         f = search(true, paged->first, 0);
     else
-        f = search(false, std::min(paged->first + page_height(), body_size()) - 1, INT_MAX);
+        f = search(false, std::min(paged->first + page_step(), body_size()) - 1, INT_MAX);
     if (f.line < 0) {
         message = "\"" + find_text + "\" not found";
         return;
@@ -518,8 +523,8 @@ bool act_on(machine::KeyEvent key)
     switch (b->act) {
     case Act::row_on: scroll_to(first + 1); break;
     case Act::row_back: scroll_to(first - 1); break;
-    case Act::page_on: scroll_to(first + page_height()); break;
-    case Act::page_back: scroll_to(first - page_height()); break;
+    case Act::page_on: scroll_to(first + page_step()); break;
+    case Act::page_back: scroll_to(first - page_step()); break;
     case Act::half_on: scroll_to(first + std::max(page_height() / 2, 1)); break;
     case Act::half_back: scroll_to(first - std::max(page_height() / 2, 1)); break;
     case Act::wheel_on: scroll_to(first + wheel_rows); break;

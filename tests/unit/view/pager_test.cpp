@@ -410,6 +410,84 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"80x3", 3, 80, {down}, 2, "ROW 02", "rows 2-2 of 50"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Where the page stands, on lists shorter than the screen and on screens
+// too short for a row of the list: never a range that ends before it begins.
+struct PositionCase {
+    const char* name;
+    int rows;  // the terminal's, of 80 columns
+    int stations;
+    std::vector<Key> keys;
+    const char* position;
+};
+
+class PagerPosition : public Pager, public testing::WithParamInterface<PositionCase> {};
+
+TEST_P(PagerPosition, TellsTheRowsShown)
+{
+    const PositionCase& c = GetParam();
+    sim::set_terminal_size(c.rows, 80);
+    view::ListFile list = fifty_rows();
+    list.rows.resize(size_t(c.stations));
+    for (int i = 50; i < c.stations; ++i)
+        list.rows[size_t(i)] = "ROW " + std::to_string(i + 1);
+    press(c.keys);
+    run_until_idle(list);
+    std::string shown = status();
+    EXPECT_TRUE(shown.starts_with(std::string(" ") + c.position + "  ")) << shown;
+}
+
+std::vector<Key> times(int n, Key key) { return std::vector<Key>(size_t(n), key); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PagerPosition,
+    testing::Values(PositionCase{"shorter_than_the_screen", 60, 51, {}, "rows 1-51 of 51"},
+                    PositionCase{"shorter_than_the_screen_end", 60, 51, {end, down, page_down}, "rows 1-51 of 51"},
+                    PositionCase{"one_row_to_spare", 57, 51, {end}, "rows 1-51 of 51"},
+                    PositionCase{"bottom_only_on_the_last_page", 25, 51, {end}, "rows 33-51 of 51"},
+                    PositionCase{"one_row_terminal", 1, 100, {}, "row 1 of 100"},
+                    PositionCase{"one_row_terminal_down", 1, 100, times(67, down), "row 68 of 100"},
+                    PositionCase{"one_row_terminal_page_down", 1, 100, {page_down, ch('d')}, "row 3 of 100"},
+                    PositionCase{"one_row_terminal_end", 1, 100, {end}, "after row 100"},
+                    PositionCase{"one_row_terminal_past_the_end", 1, 100, times(110, down), "after row 100"},
+                    PositionCase{"two_row_terminal_down", 2, 100, times(67, down), "rows 68-68 of 100"},
+                    PositionCase{"two_row_terminal_end", 2, 100, {end}, "after row 100"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The key hints end at the last column, as many as leave two blanks after
+// the position and the list's name; without room for any, the name stays.
+struct GapCase {
+    int columns;
+    const char* hints;  // "" for none
+};
+
+class PagerStatusGap : public Pager, public testing::WithParamInterface<GapCase> {};
+
+TEST_P(PagerStatusGap, HintsAreRightAlignedWithRoomToSpare)
+{
+    sim::set_terminal_size(25, GetParam().columns);
+    run_until_idle(fifty_rows());
+    const std::string left = " rows 1-21 of 50  40%  Testland";
+    std::string hints = GetParam().hints;
+    size_t columns = size_t(GetParam().columns);
+    std::string expected = left.size() + hints.size() <= columns
+                               ? left + std::string(columns - left.size() - hints.size(), ' ') + hints
+                               : left.substr(0, columns);
+    EXPECT_EQ(sim::row_text(25), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, PagerStatusGap,
+                         testing::Values(GapCase{132, "/ ? find  n N next  h help  P print  Q quit "},
+                                         GapCase{80, "/ ? find  n N next  h help  P print  Q quit "},
+                                         GapCase{77, "/ ? find  n N next  h help  P print  Q quit "},
+                                         GapCase{76, "n N next  h help  P print  Q quit "},
+                                         GapCase{60, "h help  P print  Q quit "},
+                                         GapCase{48, "h help  Q quit "},
+                                         GapCase{47, "Q quit "},
+                                         GapCase{40, "Q quit "},
+                                         GapCase{39, ""},
+                                         GapCase{20, ""}),
+                         [](const auto& info) { return std::to_string(info.param.columns); });
+
 TEST_F(Pager, FollowsTheTerminalWhenItIsResized)
 {
     press({end});
@@ -497,6 +575,20 @@ TEST_F(Pager, HelpListsTheKeysAndQGoesBack)
     EXPECT_NE(help[24].find("q back"), std::string::npos) << help[24];
     EXPECT_EQ(sim::row_trimmed(1), "Testland television stations");
     EXPECT_EQ(sim::row_trimmed(4).substr(0, 6), "ROW 22");
+}
+
+// h in the list of keys does nothing: one q goes back to the stations.
+TEST_F(Pager, HelpInTheListOfKeysDoesNotNest)
+{
+    sim::type("hhH");
+    std::vector<std::string> help;
+    sim::call_at(sim::seconds(1), [&] { help = sim::screen(); });
+    sim::type_at(sim::seconds(2), "q");
+    run_until_idle(fifty_rows());
+    ASSERT_FALSE(help.empty());
+    EXPECT_EQ(help[0], "kavorn-view: the keys");
+    EXPECT_EQ(sim::row_trimmed(1), "Testland television stations");
+    EXPECT_TRUE(status().starts_with(" rows 1-21 of 50")) << status();
 }
 
 // The list of keys is read on the terminal the menu needs, 80 columns: no
