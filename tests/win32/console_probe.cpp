@@ -10,14 +10,17 @@
 // into the console's input, as a console that passes it on as a key gives
 // it.
 //
-// EVENT "close": the console window's closing.  As the console does, a
-// thread at the system's control routine in each process of the console,
-// given CTRL_CLOSE_EVENT; a process that has not ended when the time
-// Windows allows is over is ended, as Windows ends it, and counted in
-// RESULT's "left".
+// EVENT "close", "logoff" or "shutdown": the console window's closing, the
+// user's logoff, the system's shutdown.  As the console does, a thread at
+// the system's control routine in each process of the console, given
+// CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT or CTRL_SHUTDOWN_EVENT; a process that
+// has not ended when the time Windows allows is over is ended, as Windows
+// ends it, and counted in RESULT's "left".
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -54,7 +57,7 @@ std::string text(const Modes& m) {
 
 BOOL WINAPI keep_going(DWORD event) { return event == CTRL_BREAK_EVENT || event == CTRL_C_EVENT; }
 
-constexpr DWORD close_allowed_ms = 5000;  // what Windows gives a process after CTRL_CLOSE_EVENT
+constexpr DWORD end_allowed_ms = 5000;  // what Windows gives a process after the event
 constexpr UINT ended_by_us = 0xC105ED;
 
 std::string raise_break() {
@@ -70,9 +73,22 @@ std::string raise_break() {
     return raised;
 }
 
+struct Ending {
+    const wchar_t* name;
+    DWORD event;
+};
+constexpr Ending endings[] = {
+    {L"close", CTRL_CLOSE_EVENT}, {L"logoff", CTRL_LOGOFF_EVENT}, {L"shutdown", CTRL_SHUTDOWN_EVENT}};
+
+const Ending* ending_named(const std::wstring& name) {
+    for (const Ending& e : endings)
+        if (name == e.name) return &e;
+    return nullptr;
+}
+
 // Every other process of the console gets the event; how many of them
 // were still running when the time was over.
-std::string raise_close() {
+std::string raise_ending(const Ending& ending) {
     auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
     if (routine == nullptr) return "nothing (no control routine)\nleft ?";
@@ -85,19 +101,20 @@ std::string raise_close() {
         HANDLE p = OpenProcess(PROCESS_ALL_ACCESS, FALSE, ids[i]);
         if (p == nullptr) continue;
         processes[opened++] = p;
-        HANDLE thread = CreateRemoteThread(p, nullptr, 0, routine, reinterpret_cast<void*>(CTRL_CLOSE_EVENT), 0, nullptr);
+        HANDLE thread = CreateRemoteThread(p, nullptr, 0, routine, reinterpret_cast<void*>(uintptr_t(ending.event)), 0, nullptr);
         if (thread != nullptr) CloseHandle(thread);
     }
     DWORD start = GetTickCount(), left = 0;
     for (DWORD i = 0; i < opened; ++i) {
         DWORD spent = GetTickCount() - start;
-        if (WaitForSingleObject(processes[i], spent < close_allowed_ms ? close_allowed_ms - spent : 0) != WAIT_OBJECT_0) {
+        if (WaitForSingleObject(processes[i], spent < end_allowed_ms ? end_allowed_ms - spent : 0) != WAIT_OBJECT_0) {
             TerminateProcess(processes[i], ended_by_us);
             ++left;
         }
         CloseHandle(processes[i]);
     }
-    return "close to " + std::to_string(opened) + " processes\nleft " + std::to_string(left);
+    std::string name(ending.name, ending.name + wcslen(ending.name));
+    return name + " to " + std::to_string(opened) + " processes\nleft " + std::to_string(left);
 }
 
 }  // namespace
@@ -105,7 +122,8 @@ std::string raise_close() {
 int wmain(int argc, wchar_t** argv) {
     if (argc < 5) return 2;
     std::wstring event = argv[3];
-    if (event != L"break" && event != L"close") return 2;
+    const Ending* ending = ending_named(event);
+    if (event != L"break" && ending == nullptr) return 2;
     SetConsoleCtrlHandler(keep_going, TRUE);
     Modes before = modes();
     std::wstring command;
@@ -119,9 +137,9 @@ int wmain(int argc, wchar_t** argv) {
         if (waited > 60000) return 4;
         Sleep(20);
     }
-    std::string raised = event == L"break" ? raise_break() : raise_close();
+    std::string raised = ending == nullptr ? raise_break() : raise_ending(*ending);
     DWORD code = 99;
-    if (WaitForSingleObject(process.hProcess, event == L"close" ? 0 : 60000) != WAIT_OBJECT_0) return 5;
+    if (WaitForSingleObject(process.hProcess, ending != nullptr ? 0 : 60000) != WAIT_OBJECT_0) return 5;
     GetExitCodeProcess(process.hProcess, &code);
     std::string result = "exit " + std::to_string(code) + "\nbefore " + text(before) + "\nafter " + text(modes()) +
                          "\nraised as " + raised + "\n";

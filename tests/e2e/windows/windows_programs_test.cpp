@@ -385,44 +385,46 @@ INSTANTIATE_TEST_SUITE_P(Breaks, WindowsBreak,
                                                    std::vector<std::string>(25), 1, 0}),
                          [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
-// The console window's closing (CTRL_CLOSE_EVENT), which a logoff and a
-// shutdown resemble: Wine cannot raise it from a terminal (a hang-up there
+// The console window's closing (CTRL_CLOSE_EVENT), the user's logoff and the
+// system's shutdown: Wine cannot raise them from a terminal (a hang-up there
 // is a SIGHUP, which ends every process at once), so the console probe
 // starts the system's control routine in each process of the console, as
 // the console does, and ends what is still running when the time Windows
 // allows is over.  Every process, a launched cmd.exe and kavorn-view.exe
 // among them, ends before that, the console's modes as they were.
-struct CloseCase {
+testing::AssertionResult in_a_states_list(Session& s) {
+    if (auto menu = reach_menu(s); !menu) return menu;
+    if (auto chosen = choose(s, "1"); !chosen) return chosen;
+    return s.wait_row_contains(25, "Q quit", wine_timeout);
+}
+
+struct EndingCase {
     const char* name;
+    const char* event;  // as the console probe names it
     std::function<testing::AssertionResult(Session&)> reach;
     int processes;  // of the console, the probe aside
-    friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class WindowsClose : public WindowsPrograms, public testing::WithParamInterface<CloseCase> {};
+class WindowsEnding : public WindowsPrograms, public testing::WithParamInterface<EndingCase> {};
 
-TEST_P(WindowsClose, EndsEveryProcessInTime) {
-    Session s(in_console({"console_probe.exe", "result.txt", "go", "close", "kavorn.exe"}));
+TEST_P(WindowsEnding, EndsEveryProcessInTime) {
+    Session s(in_console({"console_probe.exe", "result.txt", "go", GetParam().event, "kavorn.exe"}));
     ASSERT_TRUE(GetParam().reach(s));
     e2e::write_file(dir.file("go"), "");
     ASSERT_TRUE(s.exits_with(0, wine_timeout));
     std::string result = e2e::read_file(dir.file("result.txt"));
-    EXPECT_NE(result.find("raised as close to " + std::to_string(GetParam().processes) + " processes\nleft 0\n"),
-              std::string::npos)
-        << result;
+    std::string told = std::string(GetParam().event) + " to " + std::to_string(GetParam().processes) + " processes";
+    EXPECT_NE(result.find("raised as " + told + "\nleft 0\n"), std::string::npos) << result;
     EXPECT_TRUE(modes_restored(result));
 }
 
-INSTANTIATE_TEST_SUITE_P(Closes, WindowsClose,
-                         testing::Values(CloseCase{"AtTheMenu", reach_menu, 1},
-                                         CloseCase{"InAStatesList",
-                                                   [](Session& s) {
-                                                       if (auto menu = reach_menu(s); !menu) return menu;
-                                                       if (auto chosen = choose(s, "1"); !chosen) return chosen;
-                                                       return s.wait_row_contains(25, "Q quit", wine_timeout);
-                                                   },
-                                                   3}),
-                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Endings, WindowsEnding,
+                         testing::Values(EndingCase{"CloseAtTheMenu", "close", reach_menu, 1},
+                                         EndingCase{"CloseInAStatesList", "close", in_a_states_list, 3},
+                                         EndingCase{"LogoffInAStatesList", "logoff", in_a_states_list, 3},
+                                         EndingCase{"ShutdownInAStatesList", "shutdown", in_a_states_list, 3}),
+                         [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 // From the same CSV, kavorn-import.exe writes the lists byte for byte as
 // the Linux importer does.
