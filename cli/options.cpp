@@ -40,6 +40,8 @@ std::string fault(int key, char** argv) {
 
 const char* version() { return KAVORN_VERSION; }
 
+const char* licence() { return "Copyright (c) 2026 the Kavorn authors; the MIT licence."; }
+
 void show_help(const Program& program) {
     std::fputs(program.usage, stdout);
     std::exit(std::fflush(stdout) == 0 ? 0 : 1);
@@ -72,7 +74,7 @@ int parse_options(const Program& program, int argc, char** argv, std::initialize
     for (int key; (key = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr)) != -1;) {
         if (key == help_key) show_help(program);
         if (key == version_key) {
-            std::printf("%s %s\n", program.name, version());
+            std::printf("%s %s\n%s\n", program.name, version(), licence());
             std::exit(std::fflush(stdout) == 0 ? 0 : 1);
         }
         if (key == '?' || key == ':') usage_error(program, fault(key, argv));

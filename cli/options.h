@@ -1,5 +1,6 @@
 // The command line every program of Kavorn shares: --help prints the usage
-// on standard output, --version prints "NAME VERSION", and an option that is
+// on standard output, --version prints "NAME VERSION" and the licence's line,
+// and an option that is
 // unknown or lacks its argument is told in one line with a pointer to
 // --help, exit code 2.  The program's own options are parsed alongside.
 #pragma once
@@ -42,5 +43,8 @@ int parse_options(const Program& program, int argc, char** argv, std::initialize
 
 // The version of this build, the same for every program and the package.
 const char* version();
+
+// The licence in the one line --version gives it.
+const char* licence();
 
 }  // namespace cli

@@ -1,6 +1,6 @@
 # Run by cpack on the package's tree before it is packed: what Debian asks
 # of a package beyond the install (programs stripped as dh_strip strips
-# them, the copyright file, a changelog, man pages compressed with gzip -9n
+# them, the copyright file instead of LICENSE, a changelog, man pages compressed with gzip -9n
 # as dh_compress would).
 set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 set(doc ${root}/${CPACK_KAVORN_DOCDIR})
@@ -23,7 +23,9 @@ foreach(program ${programs})
   endif()
 endforeach()
 
+# The copyright file carries the licence; Debian wants no second copy.
 file(COPY ${CPACK_KAVORN_PACKAGING_DIR}/copyright DESTINATION ${doc})
+file(REMOVE ${doc}/LICENSE)
 
 # The changelog of a native package: this version's entry, dated by
 # SOURCE_DATE_EPOCH when set.

@@ -48,7 +48,10 @@ TEST(InstallLayout, ProgramsListsManPagesAndDocuments) {
         EXPECT_TRUE(lists.contains(std::string(stem) + ".bat")) << stem;
     }
     EXPECT_TRUE(lists.contains("printall.bat"));
-    EXPECT_EQ(names_in(prefix / KAVORN_INSTALL_DOCDIR), (std::set<std::string>{"README.md", "station-data.md"}));
+    EXPECT_EQ(names_in(prefix / KAVORN_INSTALL_DOCDIR),
+              (std::set<std::string>{"LICENSE", "README.md", "station-data.md"}));
+    EXPECT_EQ(e2e::read_file((prefix / KAVORN_INSTALL_DOCDIR / "LICENSE").string()),
+              e2e::read_file(KAVORN_SOURCE_DATA "/../LICENSE"));
 }
 
 class InstalledMenu : public testing::Test {

@@ -50,10 +50,11 @@ TEST_P(Programs, HelpIsTheUsageOnStandardOutput) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST_P(Programs, VersionIsTheNameAndTheProjectsVersion) {
+TEST_P(Programs, VersionIsTheNameAndTheProjectsVersionThenTheLicence) {
     tool_run::Result r = run({"--version"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, GetParam() + " " + KAVORN_VERSION + "\n");
+    EXPECT_EQ(r.out, GetParam() + " " + KAVORN_VERSION + "\n" +
+                         "Copyright (c) 2026 the Kavorn authors; the MIT licence.\n");
     EXPECT_EQ(r.err, "");
 }
 

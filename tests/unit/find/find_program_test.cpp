@@ -455,7 +455,8 @@ TEST_F(FindProgram, HelpAndVersion)
     EXPECT_EQ(run({"-h"}).out, help.out);
     Result version = run({"--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out, std::string("kavorn-find ") + KAVORN_VERSION + "\n");
+    EXPECT_EQ(version.out, std::string("kavorn-find ") + KAVORN_VERSION +
+                               "\nCopyright (c) 2026 the Kavorn authors; the MIT licence.\n");
 }
 
 }  // namespace
