@@ -139,7 +139,8 @@ void write_lists(const std::filesystem::path& dir, const Imported& imported)
         if (!out) {
             std::string reason = system_reason();
             remove_quietly(temps);
-            throw std::runtime_error("cannot write " + temps.back().string() + ": " + reason);
+            throw std::runtime_error("cannot write " + temps.back().string() + ": " + reason +
+                                     "\nNo list file was changed.");
         }
     }
     for (size_t i = 0; i < targets.size(); ++i) {

@@ -119,6 +119,47 @@ TEST_F(ImportProgram, WritesThroughALinkToItsTarget)
     EXPECT_EQ(elsewhere, 2u) << "temporary files left beside the targets";
 }
 
+// A link to a link is followed to the end: both links stay, the last
+// target gets the list, and no temporary is left in any of the folders.
+TEST_F(ImportProgram, WritesThroughALinkToALink)
+{
+    fs::create_directories(work / "middle");
+    fs::create_directories(work / "elsewhere");
+    write_text(work / "elsewhere" / "dc.txt", "an old list\r\n");
+    fs::create_symlink("../elsewhere/dc.txt", work / "middle" / "dc.txt");
+    fs::create_symlink("../middle/dc.txt", lists / "dc-tv.txt");
+
+    Result r = run({"-o", lists.string(), fixtures + "/stations.csv"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fs::read_symlink(lists / "dc-tv.txt"), "../middle/dc.txt");
+    EXPECT_EQ(fs::read_symlink(work / "middle" / "dc.txt"), "../elsewhere/dc.txt");
+    view::ListFile dc = view::parse_list(read_text(work / "elsewhere" / "dc.txt"));
+    ASSERT_EQ(dc.rows.size(), 1u);
+    EXPECT_EQ(dc.rows[0].substr(0, 4), "WXDC");
+    EXPECT_EQ(files().size(), 51u);
+    for (const char* folder : {"middle", "elsewhere"})
+        EXPECT_EQ(std::distance(fs::directory_iterator(work / folder), fs::directory_iterator()), 1) << folder;
+}
+
+// Every check passes, and then a list cannot be written (its link leads
+// into a folder that does not exist): no list is changed and no temporary
+// is left behind.
+TEST_F(ImportProgram, AWriteThatFailsAfterTheChecksChangesNoList)
+{
+    write_text(lists / "ala-tv.txt", "kept\r\n");
+    write_text(lists / "wyom-tv.txt", "kept too\r\n");
+    fs::create_symlink(work / "missing" / "oh.txt", lists / "oh-tv.txt");
+
+    Result r = run({"-o", lists.string(), fixtures + "/stations.csv"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot write " + (work / "missing").string() + "/"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("No list file was changed."), std::string::npos) << r.err;
+    EXPECT_EQ(files(), (std::vector<std::string>{"ala-tv.txt", "oh-tv.txt", "wyom-tv.txt"}));
+    EXPECT_EQ(read_text(lists / "ala-tv.txt"), "kept\r\n");
+    EXPECT_EQ(read_text(lists / "wyom-tv.txt"), "kept too\r\n");
+    EXPECT_FALSE(fs::exists(work / "missing"));
+}
+
 // A list made read-only, or a link to one, is not replaced, and then no
 // other list is either.
 TEST_F(ImportProgram, RefusesToReplaceAReadOnlyList)
