@@ -62,11 +62,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, Listen,
                              return name + (info.param.valid ? "" : "_refused");
                          });
 
-TEST(Options, DefaultsAreLoopbackAndEightSessions) {
+TEST(Options, DefaultsAreLoopbackEightSessionsAndAPingEveryTwentySeconds) {
     web::Options options;
     EXPECT_EQ(options.host, "127.0.0.1");
     EXPECT_EQ(options.port, 8437);
     EXPECT_EQ(options.max_sessions, 8);
+    EXPECT_EQ(options.ping_seconds, 20);
     EXPECT_EQ(options.stations, nullptr);
     EXPECT_EQ(options.token_file, "");
 }
@@ -75,12 +76,13 @@ TEST(Options, TakeTheirValues) {
     web::Options options;
     std::string why;
     for (auto [name, value] : {std::pair{"listen", "[::1]:9000"}, {"stations", "lists"}, {"max-sessions", "1000"},
-                               {"token-file", "t"}})
+                               {"ping", "1"}, {"token-file", "t"}})
         ASSERT_TRUE(web::take_option(options, name, value, why)) << why;
     EXPECT_EQ(options.host, "::1");
     EXPECT_EQ(options.port, 9000);
     EXPECT_STREQ(options.stations, "lists");
     EXPECT_EQ(options.max_sessions, 1000);
+    EXPECT_EQ(options.ping_seconds, 1);
     EXPECT_EQ(options.token_file, "t");
 }
 
@@ -95,6 +97,9 @@ TEST(Options, ValuesThatWillNotDoAreNamed) {
              {"max-sessions", "0", "--max-sessions wants a number from 1 to 1000, not '0'"},
              {"max-sessions", "1001", "--max-sessions wants a number from 1 to 1000, not '1001'"},
              {"max-sessions", "8x", "--max-sessions wants a number from 1 to 1000, not '8x'"},
+             {"ping", "0", "--ping wants seconds from 1 to 300, not '0'"},
+             {"ping", "301", "--ping wants seconds from 1 to 300, not '301'"},
+             {"ping", "20s", "--ping wants seconds from 1 to 300, not '20s'"},
              {"stations", "", "--stations needs a folder"},
              {"token-file", "", "--token-file needs a file"},
          }) {

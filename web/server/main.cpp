@@ -24,7 +24,7 @@ namespace {
 const cli::Program program{
     "kavorn-web",
     "Usage: kavorn-web [--listen ADDR:PORT] [--stations DIR] [--max-sessions N]\n"
-    "                  [--token-file FILE]\n"
+    "                  [--ping SECONDS] [--token-file FILE]\n"
     "Serve the Kavorn station menu to web browsers: each browser tab that opens\n"
     "the page gets its own menu, running here in a terminal of 80 x 25.\n"
     "\n"
@@ -33,6 +33,8 @@ const cli::Program program{
     "                      address every session needs the access token\n"
     "  --stations DIR      the folder of the batch files and lists, as for kavorn\n"
     "  --max-sessions N    tabs served at once (default 8)\n"
+    "  --ping SECONDS      how often a quiet tab is pinged (default 20); one that\n"
+    "                      does not answer in as long again is ended\n"
     "  --token-file FILE   the access token, read from FILE (default: made at\n"
     "                      start, when needed, and printed in the address)\n"
     "  --help              show this help and exit\n"
@@ -69,9 +71,13 @@ bool make_private_dir(std::string& dir, std::string& why) {
 
 int main(int argc, char** argv) {
     web::Config config;
-    static const char* const names[] = {"listen", "stations", "max-sessions", "token-file"};
+    static const char* const names[] = {"listen", "stations", "max-sessions", "ping", "token-file"};
     int first = cli::parse_options(program, argc, argv,
-                                   {{names[0], 0, true}, {names[1], 0, true}, {names[2], 0, true}, {names[3], 0, true}},
+                                   {{names[0], 0, true},
+                                    {names[1], 0, true},
+                                    {names[2], 0, true},
+                                    {names[3], 0, true},
+                                    {names[4], 0, true}},
                                    [&](int key, const char* value) {
                                        std::string why;
                                        if (!web::take_option(config.options, names[key - cli::long_only_base], value, why))

@@ -9,6 +9,7 @@ namespace web {
 namespace {
 
 constexpr int most_sessions = 1000;
+constexpr int longest_ping = 300;
 
 bool parse_number(std::string_view text, long& value) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -72,6 +73,13 @@ bool take_option(Options& options, std::string_view name, const char* value, std
         }
         why = "--max-sessions wants a number from 1 to " + std::to_string(most_sessions) + ", not '" +
               std::string(text) + "'";
+    } else if (name == "ping") {
+        long number = 0;
+        if (parse_number(text, number) && number >= 1 && number <= longest_ping) {
+            options.ping_seconds = static_cast<int>(number);
+            return true;
+        }
+        why = "--ping wants seconds from 1 to " + std::to_string(longest_ping) + ", not '" + std::string(text) + "'";
     } else if (name == "token-file") {
         options.token_file = text;
         if (!text.empty()) return true;

@@ -13,10 +13,11 @@ struct Options {
     uint16_t port = 8437;            // 0: any free port
     const char* stations = nullptr;  // nullptr: the menu's own choice of folder
     int max_sessions = 8;
+    int ping_seconds = 20;           // a quiet page is pinged this often, and ended unanswered as long again
     std::string token_file;          // empty: a token is made at start when one is needed
 };
 
-// One option by its long name ("listen", "max-sessions", "token-file"); false
+// One option by its long name ("listen", "max-sessions", "ping", "token-file"); false
 // with why when its value will not do.
 bool take_option(Options& options, std::string_view name, const char* value, std::string& why);
 

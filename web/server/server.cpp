@@ -109,8 +109,11 @@ awaitable<void> upgrade(beast::tcp_stream stream, Request request, const Config&
     WebSocket ws(std::move(stream));
     ws.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& response) { response.set(http::field::server, "kavorn-web"); }));
+    // A tab left open on a list answers the pings and stays; a peer gone
+    // without a word (a laptop's lid shut) does not, and frees its slot.
     auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-    timeouts.keep_alive_pings = true;  // a tab left open on a list stays
+    timeouts.idle_timeout = 2 * std::chrono::seconds(config.options.ping_seconds);  // a ping at half of it
+    timeouts.keep_alive_pings = true;
     ws.set_option(timeouts);
     error_code ec;
     co_await ws.async_accept(request, failing(ec));

@@ -292,6 +292,8 @@ awaitable<void> page_to_terminal(SessionPtr s) {
         if (ec == websocket::error::message_too_big)
             log_line("session " + std::to_string(s->number) + ": the page sent a frame over " +
                      std::to_string(frame_limit / 1024) + " KB; closed with 1009");
+        if (ec == beast::error::timeout)
+            log_line("session " + std::to_string(s->number) + ": the page did not answer a ping; closed");
         if (ec) break;
         // Keys for a program that has ended go nowhere.
         if (!s->status && s->terminal.is_open()) co_await asio::async_write(s->terminal, buffer.data(), failing(ec));
