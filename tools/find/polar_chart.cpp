@@ -107,19 +107,18 @@ bool overlaps(const Box& a, const Box& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// Where a label goes: beside its marker, right or left, moved up or down
-// a line at a time until it clears the labels and markers already placed
-// (towers stand in clusters), or where it first wanted to be when nothing
-// near is clear.
-Label label_place(ChartPoint p, size_t characters, std::vector<Box>& taken)
+// Where a block of labels goes, `width` wide and `lines` high: beside its
+// marker, right or left, moved up or down a line at a time until it clears
+// the labels and markers already placed, or where it first wanted to be
+// when nothing near is clear.  `at` is the first line's baseline.
+Label label_place(ChartPoint p, double width, int lines, std::vector<Box>& taken)
 {
-    double width = label_advance * double(characters);
     auto box_at = [&](ChartPoint where, bool right) {
         double left = right ? where.x : where.x - width;
-        return Box{left, where.y - label_size, left + width, where.y + 3};
+        return Box{left, where.y - label_size, left + width, where.y + label_size * (lines - 1) + 3};
     };
-    for (int step = 0; step < 13; ++step) {
-        double dy = label_size * ((step + 1) / 2) * (step % 2 ? 1 : -1) * (step ? 1 : 0);
+    for (int step = 0; step < 21; ++step) {
+        double dy = label_size * ((step + 1) / 2) * (step % 2 ? -1 : 1);
         for (bool right : {true, false}) {
             ChartPoint where{right ? p.x + 9 : p.x - 9, p.y + 4 + dy};
             Box box = box_at(where, right);
@@ -135,6 +134,54 @@ Label label_place(ChartPoint p, size_t characters, std::vector<Box>& taken)
     ChartPoint where{p.x + 9, p.y + 4};
     taken.push_back(box_at(where, true));
     return {where, true, false};
+}
+
+// Stations whose markers fall on one another (a tower farm, or the towers
+// of a city on a chart hundreds of km across) are labelled as one block,
+// in columns of at most this many lines.
+constexpr double cluster_px = 6;
+constexpr int cluster_lines = 8;
+
+struct Cluster {
+    ChartPoint at;
+    std::vector<size_t> members;
+};
+
+// Each station's label position, and whether a leader joins it to its
+// marker: clusters gathered nearest station first, each placed as one
+// block, its members down the columns in order.
+std::vector<Label> label_places(const std::vector<ChartStation>& stations,
+                                const std::vector<ChartPoint>& points, std::vector<Box>& taken)
+{
+    std::vector<Cluster> clusters;
+    for (size_t i = 0; i < stations.size(); ++i) {
+        auto near = std::find_if(clusters.begin(), clusters.end(), [&](const Cluster& c) {
+            return std::hypot(c.at.x - points[i].x, c.at.y - points[i].y) <= cluster_px;
+        });
+        if (near == clusters.end())
+            clusters.push_back({points[i], {i}});
+        else
+            near->members.push_back(i);
+    }
+    std::vector<Label> labels(stations.size());
+    for (const Cluster& c : clusters) {
+        size_t longest = 0;
+        for (size_t i : c.members)
+            longest = std::max(longest, station_label(stations[i]).size());
+        int count = int(c.members.size());
+        int columns = (count + cluster_lines - 1) / cluster_lines;
+        int lines = (count + columns - 1) / columns;
+        double column_width = label_advance * double(longest) + 10;
+        Label block = label_place(c.at, column_width * columns - 10, lines, taken);
+        for (int k = 0; k < count; ++k) {
+            int column = k / lines, line = k % lines;
+            double x = block.right ? block.at.x + column * column_width
+                                   : block.at.x - (columns - 1 - column) * column_width;
+            labels[c.members[size_t(k)]] = {{x, block.at.y + line * label_size}, block.right,
+                                            k == 0 && block.moved};
+        }
+    }
+    return labels;
 }
 
 void rings(std::string& svg, const ChartFrame& frame, const RingScale& scale)
@@ -200,11 +247,7 @@ void stations_drawn(std::string& svg, const ChartFrame& frame, const std::vector
     taken.push_back({frame.centre.x - 8, frame.centre.y - 8, frame.centre.x + 8, frame.centre.y + 8});
     // Labels placed nearest first, where stations are thickest; markers
     // drawn farthest first, so that the nearer lie on top.
-    std::vector<Label> labels(stations.size());
-    for (size_t i = 0; i < stations.size(); ++i) {
-        std::string text = station_label(stations[i]);
-        labels[i] = label_place(points[i], text.size(), taken);
-    }
+    std::vector<Label> labels = label_places(stations, points, taken);
     std::vector<size_t> order(stations.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;

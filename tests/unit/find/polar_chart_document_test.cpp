@@ -90,8 +90,9 @@ protected:
             {"WEEE", 3, 100, 270.0, R::none, false},
             {"K<b>&amp;\x1b[2J\xff", 51, 80, 45.0, std::nullopt, false},
         };
-        // Six towers on one farm: their labels must not lie on each other.
-        for (int i = 0; i < 6; ++i)
+        // Ten towers on one farm, more than a column of labels: theirs must
+        // not lie on each other.
+        for (int i = 0; i < 10; ++i)
             stations.push_back({"WFM" + std::string(1, char('A' + i)), 14 + i, 30, 300.0, R::weak, false});
     }
     void TearDown() override { fs::remove_all(work); }
@@ -184,9 +185,9 @@ TEST_F(ChartDocument, EachStationAtItsPointInItsClassColourWithItsLabel)
     }
     EXPECT_NE(drawn["WDDD 44"][1].find("fringe, directional"), std::string::npos);
     std::set<std::string> farm_labels;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 10; ++i)
         farm_labels.insert(drawn["WFM" + std::string(1, char('A' + i)) + " " + std::to_string(14 + i)][7]);
-    EXPECT_EQ(farm_labels.size(), 6u);
+    EXPECT_EQ(farm_labels.size(), 10u);
 }
 
 TEST_F(ChartDocument, MagneticNorthAtTheDeclinationOrWhyNot)
