@@ -23,7 +23,7 @@ std::string shortest(double value) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
-    std::ofstream out(argv[1]);
+    std::ofstream out(argv[1], std::ios::binary);
     const std::string& data = cli::data_folder();
     out << "data " << data << "\n";
     std::string error;

@@ -15,6 +15,7 @@
 //
 // The Windows stage of ./test names the programs (KAVORN_WINDOWS_BIN) and
 // the Wine prefix (KAVORN_WINE_PREFIX); without them every test is skipped.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -441,6 +442,30 @@ TEST_F(WindowsPrograms, TheImporterWritesTheSameLists) {
         ++compared;
     }
     EXPECT_EQ(compared, 51);
+}
+
+// Unzipped, a program finds the data in data\ beside it, whatever folder
+// it is started in, and reads the curves, the magnetic model and the ZIP
+// points from there.
+TEST_F(WindowsPrograms, TheUnzippedFolderFindsItsData) {
+    fs::path folder = fs::path(dir.path()) / "unzipped";
+    fs::create_directories(folder / "data");
+    for (const char* set : {"fcc-curves", "wmm", "zcta"})
+        fs::copy(e2e::source_path("data/") + set, folder / "data" / set, fs::copy_options::recursive);
+    fs::copy_file(fs::path(bin) / "data_folder_probe.exe", folder / "probe.exe");
+    std::string report = dir.file("report");
+    std::string command = "cd '" + dir.path() + "' && '" + e2e::source_path("tests/win32/wine_run.sh") + "' '" +
+                          prefix + "' '" + (folder / "probe.exe").string() + "' report 78701 10001 00000" +
+                          " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string windows_folder = "Z:" + folder.string();
+    std::replace(windows_folder.begin(), windows_folder.end(), '/', '\\');
+    EXPECT_EQ(e2e::read_file(report), "data " + windows_folder + "\\data\n"
+                                      "curves read\n"
+                                      "magnetic 2025\n"
+                                      "78701 30.270569,-97.742589\n"
+                                      "10001 40.75065,-73.997293\n"
+                                      "00000 none \n");
 }
 
 }  // namespace
