@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/printer_port.h"
 #include "platform/machine.h"
 #include "platform/posix/posix.h"
 #include "platform/print_job.h"
@@ -222,6 +223,67 @@ TEST_F(PrinterPorts, CommandThatExitsLaterGivesIoErrorNotDeath) {
     EXPECT_EQ(status, io_error) << "after " << sent << " bytes";
     EXPECT_EQ(send("more"), all(4, io_error));
 }
+
+// The port's clock for a test, on which a wait takes no time: a deadline
+// passes at the first wait for something that has not come.
+int64_t passing_ms = 0;
+int64_t passing_now() { return passing_ms; }
+bool passing_wait(int ms, bool (*until)(int)) {
+    if (until(0)) return true;
+    passing_ms += ms;
+    return false;
+}
+
+// The processes of a process group that have not ended (a zombie has).
+std::vector<pid_t> live_members(pid_t group) {
+    std::vector<pid_t> members;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat = read_file(entry.path() / "stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0, its_group = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &its_group) == 3 &&
+            its_group == group && state != 'Z')
+            members.push_back(std::atoi(name.c_str()));
+    }
+    return members;
+}
+
+struct StopCase {
+    const char* name;
+    const char* command;  // after it has written its group's number
+};
+
+class PrinterCommandStop : public PrinterPorts, public ::testing::WithParamInterface<StopCase> {};
+
+// A print command still running when the deadline after the job's end has
+// passed is stopped, all of its process group, even the part that ignores
+// being asked to stop.
+TEST_P(PrinterCommandStop, NothingOfItIsLeftRunning) {
+    fs::path group_file = dir / "group";
+    use("|echo $$ >" + group_file.string() + "; " + GetParam().command);
+    host::printer_use_clock({passing_now, passing_wait});
+    EXPECT_EQ(send("x"), all(1, ready));
+    EXPECT_EQ(machine::printer_flush(0), ready);
+    for (int waits = 0; read_file(group_file).empty() && waits < 10000; ++waits) usleep(1000);
+    pid_t group = std::atoi(read_file(group_file).c_str());
+    ASSERT_GT(group, 0) << "the command never started";
+    EXPECT_FALSE(machine::printer_finish());
+    host::printer_use_clock(host::printer_machine_clock());
+    for (int waits = 0; !live_members(group).empty() && waits < 5000; ++waits) usleep(1000);
+    EXPECT_EQ(live_members(group), std::vector<pid_t>{});
+    if (!live_members(group).empty()) kill(-group, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PrinterCommandStop,
+    testing::Values(StopCase{"sleeps", "sleep 1000"},
+                    StopCase{"ignores_the_stop", "trap '' TERM; sleep 1000"},
+                    StopCase{"its_child_ignores_the_stop", "sh -c \"trap '' TERM; exec sleep 1000\"; sleep 1000"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Bytes held back answer ready; a failure met when they are written is the
 // flush's answer, and every later byte of the job meets it too.
