@@ -31,7 +31,7 @@ enum class PlaceKind { zip_code, coordinates, call_sign };
 
 struct NearReport {
     PlaceKind kind = PlaceKind::coordinates;
-    std::string place;  // the ZIP code, the call sign, or LAT,LON as given
+    std::string place;  // the ZIP code, the call sign as the list has it, or LAT,LON as given
     double latitude = 0, longitude = 0;
     reception::Date date{};
     std::optional<double> declination_deg;  // east positive; none when no compass bearing can be given

@@ -7,33 +7,9 @@ namespace find {
 
 namespace {
 
-struct Column {
-    const char* heading;    // in the table
-    const char* csv_name;   // in the CSV header
-    bool right;             // numbers line up on the right
-};
-
-constexpr Column distance_columns[] = {
-    {"KM", "km", true}, {"MILES", "miles", true}, {"BEARING", "bearing", true}};
 constexpr Column station_columns[] = {
     {"CALL", "call", false},        {"CH", "channel", true},     {"CITY", "city", false},
     {"ST", "state", false},         {"ERP kW", "erp_kw", true},  {"HAAT m", "haat_m", true}};
-
-using Row = std::vector<std::string>;
-
-// Tenths, rounded; the values are never negative.
-std::string one_decimal(double value)
-{
-    long long tenths = std::llround(value * 10);
-    return std::to_string(tenths / 10) + "." + char('0' + tenths % 10);
-}
-
-std::string bearing_text(double degrees)
-{
-    // 359.96 rounds to north, which is 0.0.
-    std::string text = one_decimal(degrees);
-    return text == "360.0" ? "0.0" : text;
-}
 
 void add_station(Row& row, const ListedStation& s)
 {
@@ -51,8 +27,9 @@ std::string csv_field(const std::string& value)
     return quoted + "\"";
 }
 
-// Columns as wide as their widest cell, two blanks apart, no trailing blanks.
-std::string table(const std::vector<Column>& columns, const std::vector<Row>& rows)
+}  // namespace
+
+std::string table_text(const std::vector<Column>& columns, const std::vector<Row>& rows)
 {
     std::vector<size_t> widths;
     for (const Column& c : columns)
@@ -81,7 +58,7 @@ std::string table(const std::vector<Column>& columns, const std::vector<Row>& ro
     return text;
 }
 
-std::string csv(const std::vector<Column>& columns, const std::vector<Row>& rows)
+std::string csv_text(const std::vector<Column>& columns, const std::vector<Row>& rows)
 {
     std::string text;
     auto line = [&](const Row& cells) {
@@ -101,34 +78,27 @@ std::string csv(const std::vector<Column>& columns, const std::vector<Row>& rows
     return text;
 }
 
-std::string results(const std::vector<Column>& columns, const std::vector<Row>& rows, Format format)
+std::string one_decimal(double value)
 {
-    return format == Format::csv ? csv(columns, rows) : table(columns, rows);
+    // The values are never negative.
+    long long tenths = std::llround(value * 10);
+    return std::to_string(tenths / 10) + "." + char('0' + tenths % 10);
 }
 
-}  // namespace
+std::string bearing_text(double degrees)
+{
+    // 359.96 rounds to north, which is 0.0.
+    std::string text = one_decimal(degrees);
+    return text == "360.0" ? "0.0" : text;
+}
 
 std::string station_results(const std::vector<ListedStation>& found, Format format)
 {
     std::vector<Row> rows;
     for (const ListedStation& s : found)
         add_station(rows.emplace_back(), s);
-    return results({std::begin(station_columns), std::end(station_columns)}, rows, format);
-}
-
-std::string nearby_results(const std::vector<Nearby>& found, Format format)
-{
-    std::vector<Row> rows;
-    for (const Nearby& n : found) {
-        Row& row = rows.emplace_back();
-        row.push_back(one_decimal(n.km));
-        row.push_back(one_decimal(n.km / km_per_mile));
-        row.push_back(n.bearing ? bearing_text(*n.bearing) : format == Format::csv ? "" : "-");
-        add_station(row, n.station);
-    }
-    std::vector<Column> columns(std::begin(distance_columns), std::end(distance_columns));
-    columns.insert(columns.end(), std::begin(station_columns), std::end(station_columns));
-    return results(columns, rows, format);
+    std::vector<Column> columns(std::begin(station_columns), std::end(station_columns));
+    return format == Format::csv ? csv_text(columns, rows) : table_text(columns, rows);
 }
 
 }  // namespace find

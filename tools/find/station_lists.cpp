@@ -47,6 +47,11 @@ std::string list_path(const std::string& folder, int menu_number)
     return (fs::path(folder) / import::list_file_name(menu_number)).lexically_normal().string();
 }
 
+std::string no_station_in(const std::string& folder)
+{
+    return "the lists in " + folder + " hold no station (kavorn-import fills them from the FCC's list)";
+}
+
 bool read_all_lists(const std::string& folder,
                     const std::function<void(const ListedStation&)>& take, std::string& error)
 {

@@ -29,6 +29,10 @@ std::string list_path(const std::string& folder, int menu_number);
 // reason, when there is none.
 std::string lists_folder(const std::string& given, std::string& error);
 
+// What a search says when the lists in `folder` hold no station at all,
+// rather than that it found nothing.
+std::string no_station_in(const std::string& folder);
+
 // Hands every station of the 51 lists in `folder` to `take`, in menu order
 // and, within a list, in the list's own order.  The lists are read a block
 // at a time and the station is lent for the call only, so what a search

@@ -25,21 +25,26 @@ static bool same_name(std::string_view a, std::string_view b)
            });
 }
 
-Columns find_columns(const CsvRecord& header)
+std::optional<size_t> column_named(const CsvRecord& header, std::string_view name)
 {
     // A column twice could hold either value: which one is meant cannot be told.
+    std::optional<size_t> found;
+    for (size_t i = 0; i < header.fields.size(); ++i)
+        if (same_name(trimmed(header.fields[i]), name)) {
+            if (found)
+                throw InputError{header.line, "the header has two " + std::string(name) + " columns"};
+            found = i;
+        }
+    return found;
+}
+
+Columns find_columns(const CsvRecord& header)
+{
     auto find = [&](const char* name) {
-        size_t found = header.fields.size();
-        for (size_t i = 0; i < header.fields.size(); ++i)
-            if (same_name(trimmed(header.fields[i]), name)) {
-                if (found != header.fields.size())
-                    throw InputError{header.line, std::string("the header has two ") + name + " columns"};
-                found = i;
-            }
-        if (found == header.fields.size())
-            throw InputError{header.line, std::string("not the FCC station list: the header has no ") +
-                                              name + " column"};
-        return found;
+        if (std::optional<size_t> i = column_named(header, name))
+            return *i;
+        throw InputError{header.line, std::string("not the FCC station list: the header has no ") +
+                                          name + " column"};
     };
     Columns c;
     c.call = find("Call");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,11 @@ struct Columns {
 // Throws InputError when a needed column is missing (the file is not the
 // list) or comes twice.
 Columns find_columns(const CsvRecord& header);
+
+// The header's column of that name, letters of either case alike and blanks
+// around it ignored; none when it has no such column.  Throws InputError
+// when it has two.
+std::optional<size_t> column_named(const CsvRecord& header, std::string_view name);
 
 struct StationRow {
     std::string postal;  // upper case

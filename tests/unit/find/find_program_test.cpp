@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tests/unit/tool_run.h"
+#include "tools/find/near_report.h"
+#include "tools/find/results.h"
 #include "tools/import/import_lists.h"
 #include "tools/import/list_writer.h"
 #include "tools/import/state_table.h"
@@ -34,6 +36,12 @@ import::Station station(const char* call, int channel, const char* city, const c
 }
 
 int state_index(const char* postal) { return import::state_by_postal(postal)->number - 1; }
+
+// Under every table that holds a directional station: none of these
+// made-up stations is in the FCC's list.
+const std::string directional_note =
+    "DA yes: a directional antenna, or a station the FCC's list lacks: its field is a best\n"
+    "case, and its reception is shown one class lower.\n";
 
 class FindProgram : public testing::Test {
 protected:
@@ -104,28 +112,33 @@ TEST_F(FindProgram, CityInEitherCaseAndWordsJoined)
 // off at 89.7 degrees, a little north of east.
 TEST_F(FindProgram, NearestToAPlaceWithDistanceAndBearing)
 {
-    Result r = run({"--near", "40,-100", "--limit", "3"});
+    Result r = run({"--near", "40,-100", "--limit", "3", "--date", "2027-01-01"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
-              "   KM  MILES  BEARING  CALL  CH  CITY         ST  ERP kW  HAAT m\n"
-              " 85.2   52.9     89.7  WQXA   8  SPRINGVILLE  AL      10     100\n"
-              "111.2   69.1      0.0  KQXB  22  SPRINGVILLE  CA      10     100\n"
-              "111.2   69.1    180.0  WSPR  14  SPRINGFIELD  IL      10     100\n");
+              "Near 40.00000,-100.00000 on 2027-01-01, magnetic declination 4.6 degrees east\n"
+              "   KM  MILES  BEARING  MAGNETIC  CALL  CH  CITY         ST  ERP kW  HAAT m  BAND      FIELD dBu  MARGIN dB  DA   RECEPTION\n"
+              " 85.2   52.9     89.7      85.0  WQXA   8  SPRINGVILLE  AL      10     100  VHF-high       28.6       -7.4  yes  none: no antenna is likely to receive it\n"
+              "111.2   69.1      0.0     355.4  KQXB  22  SPRINGVILLE  CA      10     100  UHF             6.7      -32.9  yes  none: no antenna is likely to receive it\n"
+              "111.2   69.1    180.0     175.4  WSPR  14  SPRINGFIELD  IL      10     100  UHF             6.7      -32.0  yes  none: no antenna is likely to receive it\n" +
+              directional_note);
 }
 
 TEST_F(FindProgram, TenNearestUnlessWithinIsGiven)
 {
     Result ten = run({"--near", "40,-100"});
     ASSERT_EQ(ten.code, 0) << ten.err;
-    EXPECT_EQ(std::count(ten.out.begin(), ten.out.end(), '\n'), 11);  // ten of the twelve
+    // Besides the stations, a heading, the line naming the place above it and
+    // the note on directional stations below.
+    const long besides = 4;
+    EXPECT_EQ(std::count(ten.out.begin(), ten.out.end(), '\n'), 10 + besides);  // ten of the twelve
     EXPECT_EQ(ten.out.find("KATT"), std::string::npos) << ten.out;  // the two farthest left out
     EXPECT_EQ(ten.out.find("KADK"), std::string::npos) << ten.out;
     Result within = run({"--near", "40,-100", "--within", "100"});
     ASSERT_EQ(within.code, 0) << within.err;
-    EXPECT_EQ(std::count(within.out.begin(), within.out.end(), '\n'), 2) << within.out;
+    EXPECT_EQ(std::count(within.out.begin(), within.out.end(), '\n'), 1 + besides) << within.out;
     Result all = run({"--near", "40,-100", "--within", "20000"});
     ASSERT_EQ(all.code, 0) << all.err;
-    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 13) << all.out;  // no limit of ten
+    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 12 + besides) << all.out;  // no limit of ten
     Result none = run({"--near", "40,-100", "--within", "50"});
     EXPECT_EQ(none.code, 1);
     EXPECT_EQ(none.out, "");
@@ -144,7 +157,8 @@ TEST_F(FindProgram, AcrossTheAntimeridianTheShortWay)
     std::getline(lines, header);
     std::getline(lines, adak);
     std::getline(lines, attu);
-    EXPECT_EQ(header, "km,miles,bearing,call,channel,city,state,erp_kw,haat_m");
+    EXPECT_EQ(header, "km,miles,bearing,call,channel,city,state,erp_kw,haat_m,magnetic_bearing,band,"
+                      "field_50_dbu,field_90_dbu,threshold_dbu,margin_db,reception,directional");
     auto field = [](const std::string& line, int n) {
         std::istringstream s(line);
         std::string f;
@@ -162,12 +176,14 @@ TEST_F(FindProgram, AcrossTheAntimeridianTheShortWay)
 
 TEST_F(FindProgram, NearACallSignIsItsSite)
 {
-    Result r = run({"--near", "wspr", "--within", "150"});
+    Result r = run({"--near", "wspr", "--within", "150", "--date", "2027-01-01"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
-              "   KM  MILES  BEARING  CALL  CH  CITY         ST  ERP kW  HAAT m\n"
-              "  0.0    0.0        -  WSPR  14  SPRINGFIELD  IL      10     100\n"
-              "140.4   87.3     37.3  WQXA   8  SPRINGVILLE  AL      10     100\n");
+              "Near WSPR's site (39.00000,-100.00000) on 2027-01-01, magnetic declination 4.6 degrees east\n"
+              "   KM  MILES  BEARING  MAGNETIC  CALL  CH  CITY         ST  ERP kW  HAAT m  BAND      FIELD dBu  MARGIN dB  DA   RECEPTION\n"
+              "  0.0    0.0        -         -  WSPR  14  SPRINGFIELD  IL      10     100  UHF           136.9       98.2  yes  moderate: indoor may work; attic or outdoor is better\n"
+              "140.4   87.3     37.3      32.7  WQXA   8  SPRINGVILLE  AL      10     100  VHF-high       10.0      -26.0  yes  none: no antenna is likely to receive it\n" +
+              directional_note);
 }
 
 TEST_F(FindProgram, NearWithTextKeepsTheMatches)
@@ -177,6 +193,45 @@ TEST_F(FindProgram, NearWithTextKeepsTheMatches)
     EXPECT_EQ(r.out.find("SPRINGVILLE"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("WSPR"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("KSPR"), std::string::npos) << r.out;
+}
+
+// The CSV is the library's report, cell for cell, whatever the order.
+TEST_F(FindProgram, CsvIsTheNearReport)
+{
+    for (bool best_first : {false, true}) {
+        std::vector<std::string> args = {"--csv", "--near", "40,-100", "--within", "20000", "--date", "2027-03-01"};
+        if (best_first)
+            args.insert(args.end(), {"--sort", "margin"});
+        Result r = run(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        find::NearQuery query;
+        query.stations_folder = lists.string();
+        query.data_folder = DATA_FOLDER;
+        query.place = "40,-100";
+        query.within_km = 20000;
+        query.date = {2027, 3, 1};
+        query.best_margin_first = best_first;
+        find::NearOutcome report = find::near_report(query);
+        ASSERT_TRUE(report.report) << report.error;
+        std::vector<find::Column> columns;
+        for (const std::string& name : report.report->columns)
+            columns.push_back({"", name.c_str(), false});
+        EXPECT_EQ(r.out, find::csv_text(columns, report.report->rows));
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 13);
+    }
+}
+
+// Outside the magnetic model's years: every figure but the magnetic
+// bearing, and one line on standard error saying why.
+TEST_F(FindProgram, NoMagneticBearingOutsideTheModelsYears)
+{
+    Result r = run({"--near", "40,-100", "--limit", "1", "--date", "2031-06-30"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "Near 40.00000,-100.00000 on 2031-06-30, no magnetic declination");
+    EXPECT_NE(r.out.find("  89.7         -  WQXA"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(r.err.starts_with("kavorn-find: The magnetic model covers 2025.0 to 2030.0")) << r.err;
 }
 
 struct Answer {
@@ -199,16 +254,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FindAnswer,
     testing::Values(
         // The upper end of --within counts.
-        Answer{"within_its_own_distance", {"--near", "wspr", "--within", "0"},
-               " KM  MILES  BEARING  CALL  CH  CITY         ST  ERP kW  HAAT m\n"
-               "0.0    0.0        -  WSPR  14  SPRINGFIELD  IL      10     100\n"},
-        Answer{"csv_no_bearing_at_the_place", {"--csv", "--near", "wspr", "--within", "0"},
-               "km,miles,bearing,call,channel,city,state,erp_kw,haat_m\n"
-               "0.0,0.0,,WSPR,14,SPRINGFIELD,IL,10,100\n"},
+        Answer{"within_its_own_distance", {"--near", "wspr", "--within", "0", "--date", "2027-01-01"},
+               "Near WSPR's site (39.00000,-100.00000) on 2027-01-01, magnetic declination 4.6 degrees east\n"
+               " KM  MILES  BEARING  MAGNETIC  CALL  CH  CITY         ST  ERP kW  HAAT m  BAND  FIELD dBu  MARGIN dB  DA   RECEPTION\n"
+               "0.0    0.0        -         -  WSPR  14  SPRINGFIELD  IL      10     100  UHF       136.9       98.2  yes  moderate: indoor may work; attic or outdoor is better\n" +
+                   directional_note},
+        Answer{"csv_no_bearing_at_the_place", {"--csv", "--near", "wspr", "--within", "0", "--date", "2027-01-01"},
+               "km,miles,bearing,call,channel,city,state,erp_kw,haat_m,magnetic_bearing,band,field_50_dbu,"
+               "field_90_dbu,threshold_dbu,margin_db,reception,directional\n"
+               "0.0,0.0,,WSPR,14,SPRINGFIELD,IL,10,100,,UHF,136.9,136.9,38.7,98.2,moderate,yes\n"},
         // 359.974 degrees: north, shown as 0.0 and never as 360.0.
-        Answer{"bearing_rounds_to_north", {"--near", "40,-99.9994", "kqxb"},
-               "   KM  MILES  BEARING  CALL  CH  CITY         ST  ERP kW  HAAT m\n"
-               "111.2   69.1      0.0  KQXB  22  SPRINGVILLE  CA      10     100\n"},
+        Answer{"bearing_rounds_to_north", {"--near", "40,-99.9994", "--date", "2027-01-01", "kqxb"},
+               "Near 40.00000,-99.99940 on 2027-01-01, magnetic declination 4.6 degrees east\n"
+               "   KM  MILES  BEARING  MAGNETIC  CALL  CH  CITY         ST  ERP kW  HAAT m  BAND  FIELD dBu  MARGIN dB  DA   RECEPTION\n"
+               "111.2   69.1      0.0     355.3  KQXB  22  SPRINGVILLE  CA      10     100  UHF         6.7      -32.9  yes  none: no antenna is likely to receive it\n" +
+                   directional_note},
         // A letter at the end of the alphabet, and channel 69, the band's last.
         Answer{"z_and_channel_69", {"zanesville"},
                "CALL  CH  CITY        ST  ERP kW  HAAT m\n"
@@ -279,9 +339,31 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"longitude_with_letter", {"--near", "40,100W"},
               "kavorn-find: bad longitude \"100W\": give LAT,LON in decimal degrees, south and "
               "west negative, as 33.52,-86.81\n"},
-        Fault{"one_number", {"--near", "40"},
-              "kavorn-find: bad place \"40\": give LAT,LON in decimal degrees, south and west "
+        Fault{"one_number", {"--near", "40.5"},
+              "kavorn-find: bad place \"40.5\": give LAT,LON in decimal degrees, south and west "
               "negative, as 33.52,-86.81\n"},
+        // Digits alone are a ZIP code, which is five of them.
+        Fault{"zip_of_four_digits", {"--near", "1000"},
+              "kavorn-find: bad ZIP code \"1000\": give its five digits, as 10001\n"},
+        Fault{"zip_of_six_digits", {"--near", "100010"},
+              "kavorn-find: bad ZIP code \"100010\": give its five digits, as 10001\n"},
+        Fault{"zip_with_a_letter", {"--near", "1000l"},
+              "kavorn-find: bad ZIP code \"1000l\": give its five digits, as 10001\n"},
+        Fault{"zip_with_no_point", {"--near", "00000"},
+              "kavorn-find: no ZIP code 00000 among the Census Bureau's points; give the place as "
+              "LAT,LON\n"},
+        Fault{"day_not_in_the_month", {"--near", "10001", "--date", "2027-02-30"},
+              "kavorn-find: bad date \"2027-02-30\" for --date: give a day of the calendar as "
+              "YYYY-MM-DD, as 2027-01-15\n" + try_help},
+        Fault{"date_not_a_date", {"--near", "10001", "--date", "1/2/2027"},
+              "kavorn-find: bad date \"1/2/2027\" for --date: give a day of the calendar as "
+              "YYYY-MM-DD, as 2027-01-15\n" + try_help},
+        Fault{"bad_sort", {"--near", "10001", "--sort", "field"},
+              "kavorn-find: bad order \"field\" for --sort: give margin or distance\n" + try_help},
+        Fault{"date_without_near", {"--date", "2027-01-01", "x"},
+              "kavorn-find: --date goes with --near\n" + try_help},
+        Fault{"sort_without_near", {"--sort", "margin", "x"},
+              "kavorn-find: --sort goes with --near\n" + try_help},
         Fault{"unknown_call", {"--near", "WXYZ"},
               "kavorn-find: no station has the call sign \"WXYZ\" (kavorn-find WXYZ lists those "
               "that contain it)\n"},
@@ -448,9 +530,9 @@ TEST_F(FindProgram, HelpAndVersion)
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_TRUE(help.out.starts_with("Usage: kavorn-find ")) << help.out;
-    for (const char* part : {"--near LAT,LON", "--near CALL", "--within KM", "--limit N",
-                             "--stations DIR", "--csv", "-h, --help", "--version", "Exit status:",
-                             "Examples:"})
+    for (const char* part : {"--near ZIP", "--near LAT,LON", "--near CALL", "--within KM", "--limit N",
+                             "--date DAY", "--sort margin", "--stations DIR", "--csv", "magnetic_bearing",
+                             "-h, --help", "--version", "Exit status:", "Examples:"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     EXPECT_EQ(run({"-h"}).out, help.out);
     Result version = run({"--version"});
