@@ -42,9 +42,18 @@ const char* version() { return KAVORN_VERSION; }
 
 const char* licence() { return "Copyright (c) 2026 the Kavorn authors; the MIT licence."; }
 
+namespace {
+// Exits 0 when all of stdout's text went out, else 1: a text longer than
+// stdio's buffer fails in the writing itself, with nothing left to flush.
+[[noreturn]] void exit_when_written() {
+    bool flushed = std::fflush(stdout) == 0;
+    std::exit(flushed && !std::ferror(stdout) ? 0 : 1);
+}
+}  // namespace
+
 void show_help(const Program& program) {
     std::fputs(program.usage, stdout);
-    std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+    exit_when_written();
 }
 
 void usage_error(const Program& program, const std::string& what) {
@@ -75,7 +84,7 @@ int parse_options(const Program& program, int argc, char** argv, std::initialize
         if (key == help_key) show_help(program);
         if (key == version_key) {
             std::printf("%s %s\n%s\n", program.name, version(), licence());
-            std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+            exit_when_written();
         }
         if (key == '?' || key == ':') usage_error(program, fault(key, argv));
         take(key, optarg);
