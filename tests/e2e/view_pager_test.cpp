@@ -364,6 +364,41 @@ TEST_F(ViewPager, StateBatchFileShowsItsList)
     ASSERT_TRUE(s.exits_with(0));
 }
 
+// A list of 100,000 stations (8 MB), read on between keys after its first
+// page: the count comes once all is in; the last rows, a find far down and
+// the page print work at once, whether or not all is in yet.
+TEST_F(ViewPager, ALongListPagesWhileItIsRead)
+{
+    constexpr int stations = 100000;
+    std::string text = title + "\r\n" + headings + "\r\n" + ruler + "\r\n";
+    auto row = [](int i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "K%06d   %2d  %s", i, 2 + i % 50, i % 1000 ? "OAKDALE" : "SPRINGFIELD");
+        return std::string(line);
+    };
+    for (int i = 1; i <= stations; ++i)
+        text += row(i) + "\r\n";
+    e2e::write_file(dir.file("long.txt"), text + ruler + "\r\n100000 stations\r\n");
+    e2e::Session s(view_launch(dir, "long.txt"));
+    ASSERT_TRUE(s.wait_row_contains(25, "rows 1-21"));
+    EXPECT_EQ(s.row(4), row(1));
+    s.press("End");
+    ASSERT_TRUE(s.wait_row(24, "100000 stations"));
+    EXPECT_EQ(s.row(22), row(stations));
+    EXPECT_NE(s.row(25).find("rows 99982-100000 of 100000  100%"), std::string::npos) << s.screen_dump();
+    s.press("Home");
+    s.type("/k099000");
+    s.press("Enter");
+    ASSERT_TRUE(s.wait_row_contains(25, "found \"k099000\" on row 99000"));
+    EXPECT_EQ(s.row(4), row(99000));
+    s.type("P");
+    ASSERT_TRUE(s.wait_row_contains(25, "page sent to the printer"));
+    std::string printed = e2e::read_file(dir.file("printer.out"));
+    EXPECT_NE(printed.find(row(99000) + "\r\n" + row(99001) + "\r\n"), std::string::npos);
+    s.type("q");
+    ASSERT_TRUE(s.exits_with(0));
+}
+
 }  // namespace
 
 namespace {
