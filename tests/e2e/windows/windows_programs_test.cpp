@@ -221,7 +221,7 @@ TEST_F(WindowsPrograms, EveryCodeShowsItsGlyph) {
 
 // Control codes typed at the prompt show their PC glyphs, as on Linux and
 // the PC, not look-alikes.  Codes the line or the console's output takes as
-// controls (7, 8, 9, 10, 12, 13, 27, 28-31) are left out, and Ctrl+Z, which
+// controls (7-13, 27, 28-31) are left out, and Ctrl+Z, which
 // the terminal under Wine's console makes a stop.
 TEST_F(WindowsPrograms, TypedControlCodesShowTheirGlyphs) {
     const std::string letters = "ABCDEFNOPQRSTUVWXY";
