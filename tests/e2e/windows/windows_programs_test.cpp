@@ -170,11 +170,15 @@ TEST_F(WindowsPrograms, AStatesListThroughCmdAndBack) {
 // viewer leaves it alone.  Wine's console raises CTRL_C_EVENT from the
 // terminal's Ctrl+C to every process of the console, whatever its input
 // mode, and Wine's cmd.exe ends on it while the viewer it started goes on.
-// Measured before the menu waited for the viewer: the menu came back at
-// once, beside the viewer that still read the console, and the first key
-// typed at the menu went to the viewer.  So Wine ends the interpreter; the
-// program now keeps the console away from the menu while a program the
-// command started still has it, and no key is lost.
+// Measured before the menu waited for the viewer: right after the Ctrl+C
+// the processes held kavorn-view but no cmd.exe, the menu came back at
+// once beside the viewer, and the first key typed at the menu was read by
+// the viewer (this test then failed at its first "k").  A program of ours
+// in kavorn.exe's place, which only waited for cmd.exe and then read the
+// console, saw the same: cmd.exe ended at the Ctrl+C with exit code 0.  So
+// it is Wine that ends the interpreter; the program now keeps the console
+// from the menu while a program the command started still has it, and no
+// key is lost.
 TEST_F(WindowsPrograms, CtrlCInAListLosesNoKey) {
     std::string list = e2e::read_file(dir.file("ala-tv.txt"));
     std::string first_line = list.substr(0, list.find('\r'));
