@@ -1,16 +1,19 @@
 // kavorn-web as a browser meets it: the page's files, who may open a
 // session, one kavorn for each socket and its end with the socket's, and
 // what the page is told beside the terminal's bytes.
+#include <netinet/in.h>
 #include <signal.h>
-#include <unistd.h>
-
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/e2e/sound_analysis.h"
 #include "tests/screen_texts.h"
@@ -191,12 +194,14 @@ struct StartRefusedCase {
     const char* name;
     std::vector<std::string> arguments;
     const char* said;
+    long open_files = 0;  // 0: the tests' own limit
 };
 
 class WebServerDoesNotStart : public testing::TestWithParam<StartRefusedCase> {};
 
 TEST_P(WebServerDoesNotStart, AndSaysWhy) {
-    web_test::StartFailure failure = web_test::start_refused({.arguments = GetParam().arguments});
+    web_test::StartFailure failure =
+        web_test::start_refused({.arguments = GetParam().arguments, .open_files = GetParam().open_files});
     EXPECT_EQ(failure.exit_code, 1) << failure.log;
     EXPECT_NE(failure.log.find(GetParam().said), std::string::npos) << failure.log;
 }
@@ -208,8 +213,109 @@ INSTANTIATE_TEST_SUITE_P(
                     StartRefusedCase{"token_file_a_folder", {"--token-file", "/"},
                                      "kavorn-web: the token file / is a folder, not a file"},
                     StartRefusedCase{"token_file_missing", {"--token-file", "no-such-token"},
-                                     "kavorn-web: the token file no-such-token cannot be read: No such file"}),
+                                     "kavorn-web: the token file no-such-token cannot be read: No such file"},
+                    StartRefusedCase{"sessions_past_the_descriptor_limit", {"--max-sessions", "20"},
+                                     " open files here, and this process may have only 64 open (ulimit -n): "
+                                     "--max-sessions ",
+                                     64},
+                    StartRefusedCase{"not_one_session_within_it", {"--max-sessions", "1"},
+                                     " open files here, and this process may have only 16 open (ulimit -n): "
+                                     "not one session fits",
+                                     16}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The processor time a process has used, in seconds.
+double cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string field;
+    long ticks = 0;
+    for (int n = 3; n <= 15 && fields >> field; n++)  // utime and stime are the 14th and 15th
+        if (n >= 14) ticks += std::stol(field);
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+// A connection that sends half a request's header, and then nothing.
+int half_a_header(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return -1;
+    static const char half[] = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Half: ";
+    return send(fd, half, sizeof half - 1, MSG_NOSIGNAL) > 0 ? fd : -1;
+}
+
+bool closed_by_the_server(int fd) {
+    char byte;
+    ssize_t got = recv(fd, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+long descriptors_of(pid_t pid) {
+    auto listing = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd");
+    return std::distance(begin(listing), end(listing));
+}
+
+// Its soft limit: the hard one stays, for the test to give the rest back.
+bool set_open_files(pid_t pid, long limit, long hard) {
+    rlimit files{rlim_t(limit), rlim_t(hard)};
+    return prlimit(pid, RLIMIT_NOFILE, &files, nullptr) == 0;
+}
+
+// 300 connections that send half a header, at a descriptor limit of 64: the
+// oldest waiting are closed for the new, a tab still gets its session, and
+// no processor time is burnt on the way.  The limit may also be brought down
+// after start (as if the system's descriptors ran out): to a few more than
+// the server has open, or to none more until the test gives them back.
+struct FloodCase {
+    const char* name;
+    long lowered_to = -1;  // descriptors beyond those open; -1: not lowered
+};
+
+class WebServerFlooded : public testing::TestWithParam<FloodCase> {};
+
+TEST_P(WebServerFlooded, ByRequestsSentByHalvesNeitherSpinsNorLocksATabOut) {
+    constexpr long open_files = 64;
+    constexpr int idle_count = 300;
+    Server server({.arguments = {"--max-sessions", "2"}, .open_files = open_files});
+    bool lowered = GetParam().lowered_to >= 0;
+    if (lowered) {
+        ASSERT_TRUE(set_open_files(server.pid(), descriptors_of(server.pid()) + GetParam().lowered_to, open_files));
+    }
+    double before = cpu_seconds(server.pid());
+    std::vector<int> idle;
+    for (int k = 0; k < idle_count; k++) {
+        idle.push_back(half_a_header(server.port()));
+        ASSERT_GE(idle.back(), 0) << k;
+    }
+    if (lowered && GetParam().lowered_to == 0) {
+        // A spinning accept would burn this second whole.
+        std::this_thread::sleep_for(1s);
+        EXPECT_TRUE(server.wait_log("out of descriptors (Too many open files)"));
+        EXPECT_LT(cpu_seconds(server.pid()) - before, 0.5) << "seconds of processor time with none to spare";
+        ASSERT_TRUE(set_open_files(server.pid(), open_files, open_files));
+    }
+    {
+        Page page(server.port());
+        ASSERT_TRUE(page.open());
+        EXPECT_TRUE(at_intro(page));
+    }
+    EXPECT_LT(cpu_seconds(server.pid()) - before, 0.5) << "seconds of processor time";
+    long cut = std::count_if(idle.begin(), idle.end(), closed_by_the_server);
+    EXPECT_GE(cut, idle_count - open_files) << "of the idle connections were closed";
+    if (lowered) {
+        EXPECT_TRUE(server.wait_log("out of descriptors (Too many open files)"));
+    }
+    for (int fd : idle) close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, WebServerFlooded,
+                         testing::Values(FloodCase{"as_started"}, FloodCase{"lowered_after_start", 14},
+                                         FloodCase{"none_left_until_some_are_freed", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WebServer, RefusesTheSessionPastTheMostAndTakesOneWhenASlotIsFree) {
     Server server;

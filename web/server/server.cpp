@@ -16,12 +16,15 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <iostream>
+#include <list>
 
 #include "web/server/access.h"
 #include "web/server/child.h"
+#include "web/server/descriptors.h"
 #include "web/server/page.h"
 
 namespace web {
@@ -42,11 +45,47 @@ auto failing(error_code& ec) { return asio::redirect_error(asio::use_awaitable, 
 constexpr auto request_time = 30s;  // to send a request's header
 constexpr size_t header_limit = 16 * 1024;
 constexpr auto stop_grace = 3s;
+constexpr auto accept_pause = 100ms;  // out of descriptors
 
 using Request = http::request<http::empty_body>;
 using Response = http::response<http::string_body>;
 
 bool stopping;
+
+// The connections that are not (yet) a session, oldest first: past the most
+// that may wait, a new one closes the oldest, so that idle sockets or
+// requests sent by halves cannot take every descriptor.
+struct WaitingPlace;
+struct Waiting {
+    std::list<WaitingPlace*> oldest_first;
+    size_t most = 1;
+    bool short_of_descriptors = false;  // told once until an accept works again
+};
+Waiting waiting;
+
+// A connection's place in the line, held for as long as it waits; `socket`
+// follows it into its WebSocket.
+struct WaitingPlace {
+    explicit WaitingPlace(tcp::socket& taken)
+        : socket(&taken), at(waiting.oldest_first.insert(waiting.oldest_first.end(), this)) {}
+    ~WaitingPlace() { leave(); }
+    WaitingPlace(const WaitingPlace&) = delete;
+    WaitingPlace& operator=(const WaitingPlace&) = delete;
+    void leave() {
+        if (listed) waiting.oldest_first.erase(at);
+        listed = false;
+    }
+    tcp::socket* socket;
+    std::list<WaitingPlace*>::iterator at;
+    bool listed = true;
+};
+
+void close_oldest_waiting() {
+    WaitingPlace* oldest = waiting.oldest_first.front();
+    oldest->leave();
+    error_code ec;
+    oldest->socket->close(ec);  // what it waits on ends with operation_aborted
+}
 
 Response answer(const Request& request, http::status status, std::string_view type, std::string body) {
     Response response{status, request.version()};
@@ -90,7 +129,8 @@ awaitable<void> close_with(WebSocket& ws, websocket::close_code code, const std:
     co_await ws.async_close(websocket::close_reason(code, words), failing(ec));
 }
 
-awaitable<void> upgrade(beast::tcp_stream stream, Request request, const Config& config, std::string peer) {
+awaitable<void> upgrade(beast::tcp_stream stream, Request request, const Config& config, std::string peer,
+                        WaitingPlace& place) {
     if (target_path(request.target()) != "/session")
         co_return co_await refuse(stream, request, http::status::not_found, "No such page here.");
     std::string host(request[http::field::host]), origin(request[http::field::origin]);
@@ -107,6 +147,7 @@ awaitable<void> upgrade(beast::tcp_stream stream, Request request, const Config&
                                   "Sessions are only for the page that this server gives out.");
     }
     WebSocket ws(std::move(stream));
+    place.socket = &beast::get_lowest_layer(ws).socket();
     ws.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& response) { response.set(http::field::server, "kavorn-web"); }));
     // A tab left open on a list answers the pings and stays; a peer gone
@@ -131,6 +172,7 @@ awaitable<void> upgrade(beast::tcp_stream stream, Request request, const Config&
                                       "All " + std::to_string(config.options.max_sessions) +
                                           " sessions are in use. Close one, or try again later.");
     }
+    place.leave();
     co_await run_session(std::move(ws), config, peer);
 }
 
@@ -139,6 +181,7 @@ awaitable<void> serve_connection(tcp::socket socket, const Config& config) {
     tcp::endpoint remote = socket.remote_endpoint(ec);
     std::string peer = remote.address().to_string() + ":" + std::to_string(remote.port());
     beast::tcp_stream stream(std::move(socket));
+    WaitingPlace place(stream.socket());
     beast::flat_buffer buffer;
     for (;;) {
         stream.expires_after(request_time);
@@ -149,7 +192,7 @@ awaitable<void> serve_connection(tcp::socket socket, const Config& config) {
         Request request = parser.release();
         if (websocket::is_upgrade(request)) {
             stream.expires_never();
-            co_return co_await upgrade(std::move(stream), std::move(request), config, peer);
+            co_return co_await upgrade(std::move(stream), std::move(request), config, peer, place);
         }
         Response response = page_answer(request);
         co_await http::async_write(stream, response, failing(ec));
@@ -170,12 +213,40 @@ void log_failure(const std::exception_ptr& failure) {
     }
 }
 
+bool out_of_descriptors(const error_code& ec) {
+    namespace errc = boost::system::errc;
+    return ec == errc::too_many_files_open || ec == errc::too_many_files_open_in_system ||
+           ec == errc::no_buffer_space || ec == errc::not_enough_memory;
+}
+
+// Out of descriptors all the same (the system's may run out, or the
+// sessions' print-outs take more): fewer connections wait from now on, so
+// that a session has room to start, and the next accept waits a moment
+// rather than spin on the same error.
+awaitable<void> make_descriptors_free(tcp::acceptor& acceptor, const error_code& ec) {
+    size_t before = waiting.oldest_first.size();
+    size_t keep = before > size_t(descriptors_to_start_a_session) ? before - descriptors_to_start_a_session : 0;
+    while (waiting.oldest_first.size() > keep) close_oldest_waiting();
+    waiting.most = std::max(fewest_waiting, std::min(waiting.most, keep));
+    if (!waiting.short_of_descriptors)
+        log_line("out of descriptors (" + ec.message() + "): " + std::to_string(before - keep) +
+                 " waiting connections closed, at most " + std::to_string(waiting.most) + " wait from now on");
+    waiting.short_of_descriptors = true;
+    asio::steady_timer pause(acceptor.get_executor());
+    pause.expires_after(accept_pause);
+    error_code ignored;
+    co_await pause.async_wait(failing(ignored));
+}
+
 awaitable<void> accept_connections(tcp::acceptor& acceptor, const Config& config) {
     for (;;) {
         error_code ec;
         tcp::socket socket = co_await acceptor.async_accept(failing(ec));
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) break;
-        if (ec) continue;  // out of descriptors, a connection reset before we took it
+        if (out_of_descriptors(ec)) co_await make_descriptors_free(acceptor, ec);
+        if (ec) continue;  // or a connection reset before we took it
+        waiting.short_of_descriptors = false;
+        while (waiting.oldest_first.size() >= waiting.most) close_oldest_waiting();
         asio::co_spawn(acceptor.get_executor(), serve_connection(std::move(socket), config), log_failure);
     }
 }
@@ -252,6 +323,13 @@ int run_server(const Config& config) {
                  ec.message());
         return 1;
     }
+    DescriptorPlan plan;
+    std::string why;
+    if (!plan_descriptors(config.options.max_sessions, plan, why)) {
+        log_line(why);
+        return 1;
+    }
+    waiting.most = plan.waiting;
     uint16_t port = acceptor.local_endpoint().port();
     std::cout << "kavorn-web: open " << address_to_open(config, port) << " in a browser" << std::endl;
     if (!config.token.empty())
