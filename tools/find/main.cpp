@@ -15,6 +15,7 @@
 #include "reception/service.h"
 #include "tools/find/near_report.h"
 #include "tools/find/place.h"
+#include "tools/find/polar_chart.h"
 #include "tools/find/results.h"
 #include "tools/find/search.h"
 #include "tools/find/station_lists.h"
@@ -27,7 +28,7 @@ const char help_text[] =
     "Usage: kavorn-find [--stations DIR] [--csv] TEXT...\n"
     "  or:  kavorn-find [--stations DIR] [--csv] --near ZIP|LAT,LON|CALL\n"
     "                   [--within KM] [--limit N] [--date YYYY-MM-DD]\n"
-    "                   [--sort margin] [TEXT...]\n"
+    "                   [--sort margin] [--svg FILE] [TEXT...]\n"
     "Find TV stations in the 51 state lists of the Kavorn station menu.\n"
     "\n"
     "With TEXT, every station whose call sign or city of license contains TEXT,\n"
@@ -60,6 +61,11 @@ const char help_text[] =
     "                      today)\n"
     "      --sort margin   the best margin first, and with a limit the best N\n"
     "                      (--sort distance: nearest first, the default)\n"
+    "      --svg FILE      with --near, the stations round the place drawn as well\n"
+    "                      as a polar chart in SVG, north up with magnetic north,\n"
+    "                      each at its true bearing and distance, coloured by its\n"
+    "                      reception (- for standard output, then instead of the\n"
+    "                      table; no chart when no station is found)\n"
     "      --stations DIR  the folder of the lists (default: KAVORN_STATIONS, else\n"
     "                      stations/ in the current folder, else the current\n"
     "                      folder itself when it holds any of the lists, else\n"
@@ -97,7 +103,9 @@ const char help_text[] =
     "  kavorn-find --near WBRC --within 50\n"
     "                                  every station within 50 km of a tower\n"
     "  kavorn-find --near 40.75,-73.99 --within 80 --csv > nyc.csv\n"
-    "                                  every station within 80 km, as CSV\n";
+    "                                  every station within 80 km, as CSV\n"
+    "  kavorn-find --near 35203 --within 100 --svg birmingham.svg\n"
+    "                                  the same as a chart for a browser\n";
 const cli::Program program{"kavorn-find", help_text};
 
 constexpr size_t default_limit = 10;
@@ -111,6 +119,7 @@ struct Request {
     std::optional<reception::Date> date;
     bool best_margin_first = false;
     bool sort_given = false;
+    std::optional<std::string> svg;  // the chart's file, "-" for standard output
     std::string folder_given;
     find::Format format = find::Format::table;
     std::string text;  // the TEXT words joined by single blanks
@@ -162,7 +171,8 @@ Request read_command_line(int argc, char** argv)
         stations_option,
         csv_option,
         date_option,
-        sort_option
+        sort_option,
+        svg_option
     };
     Request r;
     auto take = [&](int key, const char* argument) {
@@ -195,6 +205,11 @@ Request read_command_line(int argc, char** argv)
             r.best_margin_first = margin_order(value);
             r.sort_given = true;
             break;
+        case svg_option:
+            if (value.empty())
+                cli::usage_error(program, "--svg needs a file");
+            r.svg = value;
+            break;
         }
     };
     int first = cli::parse_options(program, argc, argv,
@@ -205,6 +220,7 @@ Request read_command_line(int argc, char** argv)
                                     {"csv", 0, false},
                                     {"date", 0, true},
                                     {"sort", 0, true},
+                                    {"svg", 0, true},
                                     {nullptr, 'h', false}},
                                    take);
     for (int i = first; i < argc; ++i)
@@ -213,7 +229,7 @@ Request read_command_line(int argc, char** argv)
     if (!r.near && !r.text_given)
         cli::usage_error(program, "give a TEXT to look for, or --near a place");
     if (!r.near) {
-        const char* near_only = r.within ? "--within" : r.limit ? "--limit" : r.date ? "--date" : r.sort_given ? "--sort" : nullptr;
+        const char* near_only = r.within ? "--within" : r.limit ? "--limit" : r.date ? "--date" : r.sort_given ? "--sort" : r.svg ? "--svg" : nullptr;
         if (near_only)
             cli::usage_error(program, std::string(near_only) + " goes with --near");
     }
@@ -392,6 +408,14 @@ int find_near(const Request& r, const std::string& folder)
                        (r.text_given ? " containing " + import::quoted(r.text) : std::string()) +
                        (r.within ? " within " + r.within_text + " km" : std::string()) + " of " +
                        import::shown(*r.near);
+    if (r.svg && !near.rows.empty()) {
+        std::string error;
+        if (!find::write_chart(*r.svg, find::polar_chart_svg(find::chart_place(near), find::chart_stations(near)),
+                               error))
+            return say(error, 2);
+        if (*r.svg == "-")
+            return 0;
+    }
     return report(r.format == find::Format::csv ? near_csv_text(near) : near_table_text(near),
                   !near.rows.empty(), r.format, near.stations_read ? none : find::no_station_in(folder));
 }

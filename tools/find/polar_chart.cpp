@@ -10,6 +10,8 @@
 #include <fstream>
 #include <random>
 
+#include "reception/calendar.h"
+#include "tools/find/place.h"
 #include "tools/import/shown_text.h"
 
 namespace find {
@@ -67,7 +69,8 @@ std::string km_text(double km)
 
 std::string declination_text(double declination)
 {
-    return format("%.1f\u00b0 %s", std::fabs(declination), declination < 0 ? "W" : "E");
+    double d = reception::to_tenth(declination);
+    return format("%.1f\u00b0%s", std::fabs(d), d < 0 ? " W" : d > 0 ? " E" : "");
 }
 
 std::string station_label(const ChartStation& s)
@@ -82,13 +85,13 @@ std::string station_colour(const ChartStation& s)
 
 // A marker: a dot for a station that sends alike every way, a triangle
 // for a directional one.
-std::string marker(ChartPoint p, bool directional, const std::string& fill)
+std::string marker(ChartPoint p, bool directional, const std::string& fill, double size = 1)
 {
     if (!directional)
-        return "<circle cx=\"" + at(p.x) + "\" cy=\"" + at(p.y) + "\" r=\"5\" fill=\"" + fill +
-               "\" stroke=\"#241f31\" stroke-width=\"1\"/>";
-    return "<polygon points=\"" + at(p.x) + "," + at(p.y - 6.5) + " " + at(p.x + 6) + "," +
-           at(p.y + 4.5) + " " + at(p.x - 6) + "," + at(p.y + 4.5) + "\" fill=\"" + fill +
+        return "<circle cx=\"" + at(p.x) + "\" cy=\"" + at(p.y) + "\" r=\"" + at(5 * size) + "\" fill=\"" +
+               fill + "\" stroke=\"#241f31\" stroke-width=\"1\"/>";
+    return "<polygon points=\"" + at(p.x) + "," + at(p.y - 6.5 * size) + " " + at(p.x + 6 * size) + "," +
+           at(p.y + 4.5 * size) + " " + at(p.x - 6 * size) + "," + at(p.y + 4.5 * size) + "\" fill=\"" + fill +
            "\" stroke=\"#241f31\" stroke-width=\"1\"/>";
 }
 
@@ -96,6 +99,9 @@ struct Label {
     ChartPoint at;
     bool right;  // of its marker, the text starting there; else ending there
     bool moved;  // off its marker's line, so drawn with a leader to it
+    // In a block of several, where a small copy of its marker goes, on the
+    // marker's side of the text: the markers of a cluster hide each other.
+    std::optional<ChartPoint> swatch;
 };
 
 struct Box {
@@ -127,13 +133,13 @@ Label label_place(ChartPoint p, double width, int lines, std::vector<Box>& taken
             if (inside && std::none_of(taken.begin(), taken.end(),
                                        [&](const Box& b) { return overlaps(b, box); })) {
                 taken.push_back(box);
-                return {where, right, dy != 0};
+                return {where, right, dy != 0, {}};
             }
         }
     }
     ChartPoint where{p.x + 9, p.y + 4};
     taken.push_back(box_at(where, true));
-    return {where, true, false};
+    return {where, true, false, {}};
 }
 
 // Stations whose markers fall on one another (a tower farm, or the towers
@@ -171,14 +177,19 @@ std::vector<Label> label_places(const std::vector<ChartStation>& stations,
         int count = int(c.members.size());
         int columns = (count + cluster_lines - 1) / cluster_lines;
         int lines = (count + columns - 1) / columns;
-        double column_width = label_advance * double(longest) + 10;
+        constexpr double swatch_width = 11;
+        double swatch = count > 1 ? swatch_width : 0;
+        double column_width = label_advance * double(longest) + swatch + 10;
         Label block = label_place(c.at, column_width * columns - 10, lines, taken);
         for (int k = 0; k < count; ++k) {
             int column = k / lines, line = k % lines;
-            double x = block.right ? block.at.x + column * column_width
-                                   : block.at.x - (columns - 1 - column) * column_width;
-            labels[c.members[size_t(k)]] = {{x, block.at.y + line * label_size}, block.right,
-                                            k == 0 && block.moved};
+            double edge = block.right ? block.at.x + column * column_width
+                                      : block.at.x - (columns - 1 - column) * column_width;
+            double y = block.at.y + line * label_size;
+            Label& label = labels[c.members[size_t(k)]];
+            label = {{block.right ? edge + swatch : edge - swatch, y}, block.right, k == 0 && block.moved, {}};
+            if (swatch)
+                label.swatch = ChartPoint{block.right ? edge + 4 : edge - 4, y - 4};
         }
     }
     return labels;
@@ -270,6 +281,8 @@ void stations_drawn(std::string& svg, const ChartFrame& frame, const std::vector
                    "\" stroke=\"#77767b\" stroke-width=\"0.75\"/>";
         }
         svg += marker(points[i], s.directional, station_colour(s));
+        if (labels[i].swatch)
+            svg += marker(*labels[i].swatch, s.directional, station_colour(s), 0.7);
         svg += "<text x=\"" + at(labels[i].at.x) + "\" y=\"" + at(labels[i].at.y) + "\"" +
                (labels[i].right ? "" : " text-anchor=\"end\"") + ">" + xml_escaped(station_label(s)) +
                "</text></g>\n";
@@ -432,11 +445,44 @@ std::string polar_chart_svg(const ChartPlace& place, const std::vector<ChartStat
     return svg;
 }
 
-std::vector<ChartStation> chart_stations(const std::vector<Nearby>& found)
+ChartPlace chart_place(const NearReport& report)
 {
+    ChartPlace place;
+    // Named as the table's line above names it.
+    place.name = report.kind == PlaceKind::zip_code    ? "ZIP " + report.place
+                 : report.kind == PlaceKind::call_sign ? report.place + "'s site"
+                                                       : report.place;
+    place.latitude = report.latitude;
+    place.longitude = report.longitude;
+    place.date = reception::date_text(report.date);
+    place.declination = report.declination_deg;
+    place.no_declination = report.why_no_declination;
+    return place;
+}
+
+std::vector<ChartStation> chart_stations(const NearReport& report)
+{
+    auto column = [&](const char* name) { return column_index(report, name); };
+    size_t km = column("km"), bearing = column("bearing"), call = column("call"),
+           channel = column("channel"), reception = column("reception"),
+           directional = column("directional");
+    auto number = [](const std::string& cell) {
+        double value = 0;
+        return parse_decimal(cell, value) ? std::optional<double>(value) : std::nullopt;
+    };
     std::vector<ChartStation> stations;
-    for (const Nearby& n : found)
-        stations.push_back({n.station.station.call, n.station.station.channel, n.km, n.bearing, {}, false});
+    for (const std::vector<std::string>& row : report.rows) {
+        ChartStation s;
+        s.call = row[call];
+        s.channel = int(number(row[channel]).value_or(0));
+        s.km = number(row[km]).value_or(0);
+        s.bearing = number(row[bearing]);
+        for (int c = 0; c <= int(reception::Reception::none); ++c)
+            if (row[reception] == reception::reception_name(reception::Reception(c)))
+                s.reception = reception::Reception(c);
+        s.directional = row[directional] == "yes";
+        stations.push_back(s);
+    }
     return stations;
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "reception/service.h"
-#include "tools/find/search.h"
+#include "tools/find/near_report.h"
 
 namespace find {
 
@@ -69,9 +69,10 @@ std::string xml_escaped(std::string_view text);
 // The whole SVG document.
 std::string polar_chart_svg(const ChartPlace& place, const std::vector<ChartStation>& stations);
 
-// The stations of a --near search as the chart shows them, without
-// reception classes.
-std::vector<ChartStation> chart_stations(const std::vector<Nearby>& found);
+// A --near report as the chart shows it: the place named as the table's
+// line above names it, and each row's station.
+ChartPlace chart_place(const NearReport& report);
+std::vector<ChartStation> chart_stations(const NearReport& report);
 
 // Writes `text` to `path` whole or not at all: into a temporary file beside
 // it, then renamed over it; "-" is standard output.  False, with the file

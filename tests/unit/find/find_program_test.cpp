@@ -10,6 +10,7 @@
 
 #include "tests/unit/tool_run.h"
 #include "tools/find/near_report.h"
+#include "tools/find/polar_chart.h"
 #include "tools/find/results.h"
 #include "tools/import/import_lists.h"
 #include "tools/import/list_writer.h"
@@ -221,6 +222,67 @@ TEST_F(FindProgram, CsvIsTheNearReport)
     }
 }
 
+// The chart is the near report drawn: the same stations as the table, which
+// is printed as without it; "-" puts the chart in the table's place.
+TEST_F(FindProgram, SvgChartsTheNearReport)
+{
+    std::vector<std::string> args = {"--near", "40,-100", "--within", "20000", "--date", "2027-03-01"};
+    Result table = run(args);
+    ASSERT_EQ(table.code, 0) << table.err;
+    find::NearQuery query;
+    query.stations_folder = lists.string();
+    query.data_folder = DATA_FOLDER;
+    query.place = "40,-100";
+    query.within_km = 20000;
+    query.date = {2027, 3, 1};
+    find::NearOutcome report = find::near_report(query);
+    ASSERT_TRUE(report.report) << report.error;
+    std::string chart = find::polar_chart_svg(find::chart_place(*report.report), find::chart_stations(*report.report));
+    EXPECT_NE(chart.find("<title>TV stations round 40,-100 on 2027-03-01</title>"), std::string::npos);
+
+    args.insert(args.end(), {"--svg", "chart.svg"});
+    Result r = run(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, table.out);
+    EXPECT_EQ(r.err, table.err);
+    EXPECT_EQ(read_text(work / "chart.svg"), chart);
+
+    args.back() = "-";
+    r = run(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, chart);
+
+    // Nothing found: no chart, and the one there is left as it was.
+    write_text(work / "old.svg", "an older chart");
+    r = run({"--near", "40,-100", "--within", "1", "--svg", "old.svg"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(read_text(work / "old.svg"), "an older chart");
+}
+
+// The chart as kavorn-find writes it, read by an XML parser and rendered,
+// as a browser and an image viewer take it.
+TEST_F(FindProgram, SvgChartParsesAndRenders)
+{
+    Result r = run({"--near", "40,-100", "--within", "20000", "--date", "2027-03-01", "--svg", "chart.svg"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    bool python = std::system("command -v python3 >/dev/null 2>&1") == 0;
+    bool rsvg = std::system("command -v rsvg-convert >/dev/null 2>&1") == 0;
+    if (python) {
+        Result parsed = run_in(work, work, "python3",
+                               {"-c", "import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])", "chart.svg"});
+        EXPECT_EQ(parsed.code, 0) << parsed.err;
+    }
+    if (rsvg) {
+        Result rendered = run_in(work, work, "rsvg-convert", {"-o", "chart.png", "chart.svg"});
+        EXPECT_EQ(rendered.code, 0) << rendered.err;
+        EXPECT_EQ(rendered.err, "");
+        EXPECT_EQ(read_text(work / "chart.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    }
+    if (!python || !rsvg)
+        GTEST_SKIP() << (python ? "" : "python3 is not installed: the chart's XML is not checked. ")
+                     << (rsvg ? "" : "rsvg-convert is not installed (librsvg2-bin): the chart is not rendered.");
+}
+
 // Outside the magnetic model's years: every figure but the magnetic
 // bearing, and one line on standard error saying why.
 TEST_F(FindProgram, NoMagneticBearingOutsideTheModelsYears)
@@ -404,6 +466,12 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"long_argument_cut", {"--near", std::string(100000, 'W')},
               "kavorn-find: no station has the call sign \"" + std::string(40, 'W') + "...\" (kavorn-find " +
                   std::string(40, 'W') + "... lists those that contain it)\n"},
+        Fault{"svg_without_near", {"--svg", "chart.svg", "x"},
+              "kavorn-find: --svg goes with --near\n" + try_help},
+        Fault{"svg_without_a_file", {"--near", "40,-100", "--svg", ""},
+              "kavorn-find: --svg needs a file\n" + try_help},
+        Fault{"svg_to_a_folder", {"--near", "40,-100", "--date", "2027-01-01", "--svg", "stations"},
+              "kavorn-find: cannot write the chart to stations: it is a folder\n"},
         Fault{"within_without_near", {"--within", "5", "x"},
               "kavorn-find: --within goes with --near\n" + try_help},
         Fault{"nothing_to_find", {}, "kavorn-find: give a TEXT to look for, or --near a place\n" + try_help},

@@ -90,6 +90,66 @@ TEST(PolarChart, TextIsEscapedAndWhatXmlCannotHoldReplaced)
         EXPECT_EQ(find::xml_escaped(c.text), c.escaped) << import::shown(c.text);
 }
 
+TEST(PolarChart, TakesANearReportsPlaceAndRows)
+{
+    find::NearReport report;
+    report.kind = find::PlaceKind::zip_code;
+    report.place = "78701";
+    report.latitude = 30.27;
+    report.longitude = -97.74;
+    report.date = {2027, 3, 4};
+    report.why_no_declination = "";
+    report.declination_deg = 3.9;
+    report.columns = {"km", "miles", "bearing", "call", "channel", "city", "state", "erp_kw", "haat_m",
+                      "magnetic_bearing", "band", "field_50_dbu", "field_90_dbu", "threshold_dbu",
+                      "margin_db", "reception", "directional"};
+    auto row = [](const char* km, const char* bearing, const char* call, const char* channel,
+                  const char* reception, const char* directional) {
+        return std::vector<std::string>{km, "", bearing, call, channel, "AUSTIN", "TX", "1000", "300",
+                                        "", "UHF", "", "", "", "", reception, directional};
+    };
+    report.rows = {row("0.0", "", "KXAN-TV", "36", "strong", "no"),
+                   row("12.5", "270.0", "KVUE", "33", "moderate", "yes"),
+                   row("301.2", "45.5", "K<X>", "7", "none", "no")};
+    find::ChartPlace place = find::chart_place(report);
+    EXPECT_EQ(place.name, "ZIP 78701");
+    EXPECT_EQ(place.latitude, 30.27);
+    EXPECT_EQ(place.longitude, -97.74);
+    EXPECT_EQ(place.date, "2027-03-04");
+    EXPECT_EQ(place.declination, 3.9);
+
+    std::vector<find::ChartStation> stations = find::chart_stations(report);
+    ASSERT_EQ(stations.size(), 3u);
+    using R = reception::Reception;
+    struct Want {
+        std::string call;
+        int channel;
+        double km;
+        std::optional<double> bearing;
+        R reception;
+        bool directional;
+    } want[] = {{"KXAN-TV", 36, 0, std::nullopt, R::strong, false},
+                {"KVUE", 33, 12.5, 270.0, R::moderate, true},
+                {"K<X>", 7, 301.2, 45.5, R::none, false}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(stations[i].call, want[i].call);
+        EXPECT_EQ(stations[i].channel, want[i].channel);
+        EXPECT_EQ(stations[i].km, want[i].km);
+        EXPECT_EQ(stations[i].bearing, want[i].bearing);
+        EXPECT_EQ(stations[i].reception, want[i].reception);
+        EXPECT_EQ(stations[i].directional, want[i].directional);
+    }
+
+    report.kind = find::PlaceKind::call_sign;
+    report.place = "KVUE";
+    report.declination_deg.reset();
+    report.why_no_declination = "2031-01-01 is outside the magnetic model's years";
+    place = find::chart_place(report);
+    EXPECT_EQ(place.name, "KVUE's site");
+    EXPECT_FALSE(place.declination);
+    EXPECT_EQ(place.no_declination, report.why_no_declination);
+}
+
 class ChartFile : public testing::Test {
 protected:
     fs::path work = fs::path(testing::TempDir()) / ("kavorn-chart-" + std::to_string(std::random_device()()));
