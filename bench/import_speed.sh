@@ -16,4 +16,9 @@ trap 'rm -rf "$out"' EXIT
 
 echo "$(wc -c <"$list") bytes, $(wc -l <"$list") lines; $runs runs each"
 echo "plain read (cat):      $(timed cat "$list")"
-echo "kavorn-import -o DIR:  $(timed "$build/bin/kavorn-import" -o "$out" "$list")"
+"$build/bin/kavorn-import" -o "$out" "$list" >/dev/null
+echo "kavorn-import -o DIR:  $(timed "$build/bin/kavorn-import" -o "$out" "$list") (the lists already as imported)"
+# Every list changed before each run (51 appends by the shell, in the time):
+# all 51 written and renamed.
+changed() { for f in "$out"/*-tv.txt; do printf 'x' >>"$f"; done; "$@"; }
+echo "  all 51 changed:      $(timed changed "$build/bin/kavorn-import" -o "$out" "$list")"

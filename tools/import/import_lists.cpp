@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -101,17 +102,37 @@ static bool read_only(const std::filesystem::path& target)
     return !writable || access(target.string().c_str(), W_OK) != 0;
 }
 
-void write_lists(const std::filesystem::path& dir, const Imported& imported)
+// The target already holds these bytes, so replacing it would change nothing
+// but its time and cost a flush of the file on the rename.
+static bool holds(const std::filesystem::path& target, const std::string& text)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(target, ec) ||
+        std::filesystem::file_size(target, ec) != text.size() || ec)
+        return false;
+    std::ifstream in(target, std::ios::binary);
+    std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !in.bad() && held == text;
+}
+
+size_t write_lists(const std::filesystem::path& dir, const Imported& imported)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec))
         throw std::runtime_error("no such folder: " + dir.string());
 
-    // Every target is checked before any file is written.
+    // Every target is checked before any file is written; only the lists
+    // whose bytes change are written.
     std::vector<std::filesystem::path> temps, targets;
+    std::vector<std::string> texts;
     for (const StateList& state : state_lists()) {
         std::filesystem::path name = dir / list_file_name(state.number);
-        targets.push_back(list_target(name));
+        std::filesystem::path target = list_target(name);
+        std::string text = list_file_text(state, imported.lists[state.number - 1]);
+        if (holds(target, text))
+            continue;
+        targets.push_back(target);
+        texts.push_back(std::move(text));
         if (read_only(targets.back()))
             throw std::runtime_error(name.string() + " is read-only" +
                                      (targets.back() != name ? " (" + targets.back().string() + ")"
@@ -124,12 +145,12 @@ void write_lists(const std::filesystem::path& dir, const Imported& imported)
     std::random_device random;
     std::string run = std::to_string(random() % 1000000);
 
-    for (const StateList& state : state_lists()) {
-        const std::filesystem::path& target = targets[state.number - 1];
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const std::filesystem::path& target = targets[i];
+        const std::string& text = texts[i];
         std::string temp_name = ".";
         temp_name += target.filename().string() + "." + run + ".tmp";
         temps.push_back(target.parent_path() / temp_name);
-        std::string text = list_file_text(state, imported.lists[state.number - 1]);
         errno = 0;
         std::ofstream out(temps.back(), std::ios::binary | std::ios::trunc);
         if (out)
@@ -148,9 +169,11 @@ void write_lists(const std::filesystem::path& dir, const Imported& imported)
         if (ec) {
             remove_quietly(std::vector(temps.begin() + long(i), temps.end()));
             throw std::runtime_error("cannot replace " + targets[i].string() + ": " + ec.message() +
-                                     " (" + std::to_string(i) + " of 51 lists were replaced)");
+                                     " (" + std::to_string(i) + " of the " + std::to_string(targets.size()) +
+                                     " changed lists were replaced)");
         }
     }
+    return targets.size();
 }
 
 }  // namespace import

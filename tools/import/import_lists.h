@@ -23,12 +23,13 @@ struct Imported {
 // that gives no station for any state (line 0: the file as a whole).
 Imported read_station_list(std::string_view csv);
 
-// Writes each file beside its target under a temporary name, then renames
-// them all.  A list that is a symbolic link is written through to its
-// target; a read-only list is refused before anything is written.  Throws
-// std::runtime_error naming the file at fault; when writing fails no list
-// file has been touched.
-void write_lists(const std::filesystem::path& dir, const Imported& imported);
+// Writes each list whose bytes change beside its target under a temporary
+// name, then renames them all; a list that already holds its bytes is left
+// as it is.  A list that is a symbolic link is written through to its
+// target; a read-only list to be changed is refused before anything is
+// written.  Throws std::runtime_error naming the file at fault; when writing
+// fails no list file has been touched.  Returns how many lists changed.
+size_t write_lists(const std::filesystem::path& dir, const Imported& imported);
 
 std::string list_file_name(int menu_number);  // "ala-tv.txt"
 

@@ -32,12 +32,16 @@ static int fail(const std::string& message)
     return 1;
 }
 
-static void print_report(const import::Imported& imported, const std::string& dir)
+static void print_report(const import::Imported& imported, const std::string& dir, size_t changed)
 {
     for (const import::StateList& s : import::state_lists())
         std::printf("%-14s %-20s %5zu\n", import::list_file_name(s.number).c_str(), s.state,
                     imported.lists[s.number - 1].size());
-    std::printf("51 lists written in %s: %ld stations.\n", dir.c_str(), imported.stations);
+    if (changed == 51)
+        std::printf("51 lists written in %s: %ld stations.\n", dir.c_str(), imported.stations);
+    else
+        std::printf("%zu of 51 lists written in %s, the others already as imported: %ld stations.\n", changed,
+                    dir.c_str(), imported.stations);
     long left_out = 0;
     std::string detail;
     for (const auto& [code, count] : imported.territories) {
@@ -78,8 +82,8 @@ int main(int argc, char** argv)
 
     try {
         import::Imported imported = import::read_station_list(text.str());
-        import::write_lists(dir, imported);
-        print_report(imported, dir);
+        size_t changed = import::write_lists(dir, imported);
+        print_report(imported, dir, changed);
     } catch (const import::InputError& e) {
         return fail(file + (e.line ? ", line " + std::to_string(e.line) : std::string()) + ": " +
                     e.message + "\nNo list file was changed.");

@@ -1,5 +1,6 @@
 // kavorn-import run as the user runs it, on fixtures of made-up rows.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -158,6 +159,46 @@ TEST_F(ImportProgram, AWriteThatFailsAfterTheChecksChangesNoList)
     EXPECT_EQ(read_text(lists / "ala-tv.txt"), "kept\r\n");
     EXPECT_EQ(read_text(lists / "wyom-tv.txt"), "kept too\r\n");
     EXPECT_FALSE(fs::exists(work / "missing"));
+}
+
+// A list that already holds what the import makes of it is left alone (the
+// same file, not one renamed over it), read-only or not; only the others are
+// replaced, and the report says how many.
+TEST_F(ImportProgram, WritesOnlyTheListsWhoseBytesChange)
+{
+    ASSERT_EQ(run({"-o", lists.string(), fixtures + "/stations.csv"}).code, 0);
+    auto inode = [&](const std::string& name) {
+        struct stat st {};
+        EXPECT_EQ(stat((lists / name).c_str(), &st), 0) << name;
+        return st.st_ino;
+    };
+    std::vector<ino_t> before;
+    for (const std::string& name : files()) before.push_back(inode(name));
+    std::string dc = read_text(lists / "dc-tv.txt");
+    fs::permissions(lists / "ala-tv.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    struct Case {
+        const char* edit;  // what dc-tv.txt is made to hold first, or nullptr
+        const char* report;
+    };
+    for (const Case& c : {Case{"an old list\r\n", "1 of 51 lists written in "}, Case{nullptr, "0 of 51 lists written in "}}) {
+        SCOPED_TRACE(c.report);
+        if (c.edit) write_text(lists / "dc-tv.txt", c.edit);
+        Result r = run({"-o", lists.string(), fixtures + "/stations.csv"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string(c.report) + lists.string() + ", the others already as imported: 5 stations."),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(read_text(lists / "dc-tv.txt"), dc);
+        std::vector<std::string> names = files();
+        ASSERT_EQ(names.size(), 51u) << "temporary files left behind";
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i] != "dc-tv.txt" || !c.edit) {
+                EXPECT_EQ(inode(names[i]), before[i]) << names[i] << " was replaced";
+            }
+        }
+        before[size_t(std::find(names.begin(), names.end(), "dc-tv.txt") - names.begin())] = inode("dc-tv.txt");
+    }
 }
 
 // A list made read-only, or a link to one, is not replaced, and then no
