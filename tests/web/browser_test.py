@@ -5,14 +5,21 @@ xterm.js, rows read from the page's accessibility tree (what a screen reader
 reads): the intro, Enter, the menu exact, 44 shows Texas, Esc back, 99 plays
 the alarm, 52 gives a download that starts with the print-all header, 53 ends
 the session with exit 0; then a second tab ends its session with the page's
-Ctrl+Break button.
+Ctrl+Break button.  Between Enter and 44 the "Stations near you" panel
+beside the terminal is asked for ZIP code 78701 and then, through an
+emulated geolocation the browser is allowed to give, for a second place:
+its table and its chart must show what kavorn-find --csv gives, and the
+menu must go on answering its keys.
 
 Skips (exit 77) only where no browser can run: without Chromium, its driver
 or Selenium (scripts/packages.sh installs them), or when Chromium cannot
 start here."""
 
 import argparse
+import csv
+import io
 import json
+import math
 import os
 import re
 import select
@@ -98,6 +105,51 @@ class Walk:
         self.keys(Keys.ENTER)
 
 
+def find_rows(find, stations, near):
+    printed = subprocess.run([find, "--stations", stations, "--csv", "--near", near],
+                             capture_output=True, text=True, timeout=WAIT, check=True)
+    return list(csv.DictReader(io.StringIO(printed.stdout)))
+
+
+def near_panel(w, find, stations, near, what):
+    """The panel's answer, once drawn, against kavorn-find's rows for `near`."""
+    w.wait(lambda: not w.page("window.kavorn.near.busy") and (w.page("window.kavorn.near.answer")
+                                                              or w.page("window.kavorn.near.error")),
+           f"the panel's answer for {what}")
+    answer = w.page("window.kavorn.near.answer")
+    if not answer:
+        raise Failure(f"the panel says {w.page('window.kavorn.near.error')!r} for {what}")
+    rows = find_rows(find, stations, near)
+    calls = [row["call"] for row in rows]
+    table = w.driver.execute_script(
+        "return Array.from(document.querySelectorAll('#near-table tbody tr'),"
+        " tr => Array.from(tr.cells, c => c.textContent))")
+    if [r[0] for r in table] != calls or not calls:
+        raise Failure(f"{what}: the table's call signs {[r[0] for r in table]}, kavorn-find's {calls}")
+    for shown, row in zip(table, rows):
+        expected = [row[name] or "\u2014" for name in ("call", "channel", "band", "km", "bearing", "magnetic_bearing",
+                                                          "field_90_dbu", "margin_db")]
+        if shown[:8] != expected:
+            raise Failure(f"{what}: the table shows {shown} for kavorn-find's {row}")
+        if not shown[8].startswith(row["reception"] + ": "):
+            raise Failure(f"{what}: the reception of {row['call']} is shown as {shown[8]!r}, not {row['reception']}")
+        if shown[9] != ("DA" if row["directional"] == "yes" else ""):
+            raise Failure(f"{what}: {row['call']}'s directional mark is {shown[9]!r}")
+    marks = w.driver.execute_script(
+        "const chart = document.getElementById('near-chart');"
+        "return {outer: +chart.dataset.outerKm, radius: +chart.dataset.radius,"
+        " marks: Array.from(chart.querySelectorAll('g.station'),"
+        " g => [g.dataset.call, +g.dataset.x, +g.dataset.y])}")
+    if [m[0] for m in marks["marks"]] != calls:
+        raise Failure(f"{what}: the chart marks {[m[0] for m in marks['marks']]}")
+    for (call, x, y), row in zip(marks["marks"], rows):
+        r = float(row["km"]) / marks["outer"] * marks["radius"]
+        b = math.radians(float(row["bearing"] or 0))
+        if abs(x - r * math.sin(b)) > 0.02 or abs(y + r * math.cos(b)) > 0.02 or float(row["km"]) > marks["outer"]:
+            raise Failure(f"{what}: {call} is drawn at {x},{y}, not {row['km']} km at {row['bearing']} degrees")
+    return answer
+
+
 def start_server(server, stations, folder):
     log = open(os.path.join(folder, "server.log"), "w+")
     process = subprocess.Popen([server, "--listen", "127.0.0.1:0", "--stations", stations],
@@ -127,10 +179,39 @@ def start_browser(folder, downloads):
         skip(f"Chromium cannot start here: {(e.msg or str(e)).splitlines()[0]}")
 
 
-def walk(w, url, stations, downloads):
+def walk(w, url, stations, downloads, find):
     w.driver.get(url)
     w.at_screen(w.expect["intro"], (24, w.expect["intro_prompt_column"]), "the intro waiting for Enter")
     w.keys(Keys.ENTER)
+    w.menu()
+
+    # The panel beside the terminal, by the names a screen reader gives its controls.
+    zip_box = w.driver.find_element(By.ID, "near-zip")
+    locate = w.driver.find_element(By.ID, "near-locate")
+    if "ZIP code" not in zip_box.accessible_name or "Use my location" not in locate.accessible_name:
+        raise Failure(f"the panel's controls are named {zip_box.accessible_name!r} and {locate.accessible_name!r}")
+    zip_box.send_keys("1234", Keys.ENTER)
+    w.wait(lambda: w.page("window.kavorn.near.error"), "the panel to refuse a four-digit ZIP code")
+    zip_box.clear()
+    zip_box.send_keys("00000", Keys.ENTER)
+    w.wait(lambda: w.page("window.kavorn.near.error") == "The ZIP code 00000 has no place on record.",
+           "the server's refusal shown in the panel")
+    if w.page("document.getElementById('near-answer').hidden") is not True:
+        raise Failure("the panel shows an answer beside the refusal")
+    zip_box.clear()
+    zip_box.send_keys("78701", Keys.ENTER)
+    answer = near_panel(w, find, stations, "78701", "ZIP code 78701")
+    if answer["place"]["zip"] != "78701":
+        raise Failure(f"the answer is for {answer['place']}")
+    w.driver.execute_cdp_cmd("Browser.grantPermissions", {"origin": url.rstrip("/"), "permissions": ["geolocation"]})
+    w.driver.execute_cdp_cmd("Emulation.setGeolocationOverride",
+                             {"latitude": 40.7506, "longitude": -73.9972, "accuracy": 50})
+    locate.click()
+    w.wait(lambda: (w.page("window.kavorn.near.asked") or {}).get("lat") == "40.75060", "the emulated location")
+    answer = near_panel(w, find, stations, "40.75060,-73.99720", "the emulated location")
+    if answer["place"]["zip"] is not None:
+        raise Failure(f"the located answer names a ZIP code: {answer['place']}")
+    # The terminal beside the panel still takes its keys.
     w.menu()
 
     with open(os.path.join(stations, "tex-tv.txt"), encoding="ascii") as f:
@@ -193,6 +274,7 @@ def main():
     parser.add_argument("--server", required=True)
     parser.add_argument("--stations", required=True)
     parser.add_argument("--expect", required=True, help="the program printing the expected texts")
+    parser.add_argument("--find", required=True, help="kavorn-find, whose --csv the panel must agree with")
     args = parser.parse_args()
     for program in (CHROMIUM, CHROMEDRIVER):
         if not os.access(program, os.X_OK):
@@ -206,7 +288,7 @@ def main():
     try:
         server, log, url = start_server(args.server, args.stations, folder)
         driver = start_browser(folder, downloads)
-        walk(Walk(driver, expect, log), url, args.stations, downloads)
+        walk(Walk(driver, expect, log), url, args.stations, downloads, args.find)
         print("browser walk: 1 passed, 0 failed")
         return 0
     except Failure as e:

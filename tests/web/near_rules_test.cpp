@@ -41,8 +41,11 @@ TEST(NearQuery, TakesAZipCodeOrAPointWithTheirOptions) {
             EXPECT_EQ(*query.latitude, std::stod(c.latitude)) << c.target;
             EXPECT_EQ(*query.longitude, std::stod(c.longitude)) << c.target;
         }
-        EXPECT_EQ(query.within_text, c.within) << c.target;
-        EXPECT_EQ(query.date_text, c.date) << c.target;
+        EXPECT_EQ(query.within_km.has_value(), *c.within != 0) << c.target;
+        if (*c.within) {
+            EXPECT_EQ(*query.within_km, std::stod(c.within)) << c.target;
+        }
+        EXPECT_EQ(query.date ? reception::date_text(*query.date) : "", c.date) << c.target;
     }
 }
 

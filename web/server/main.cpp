@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
         std::string path = config.bin_dir + "/" + companion;
         if (access(path.c_str(), X_OK) != 0) return fail(path + " is missing (it is built and installed beside kavorn-web)");
     }
+    config.data_dir = cli::data_folder();
     if (!web::load_page(config.bin_dir + "/" + KAVORN_WEB_PAGE_FROM_BIN, KAVORN_WEB_FONT_DIR, why)) return fail(why);
     // Before the stations folder is entered: a relative name is the user's,
     // from where the server was started.

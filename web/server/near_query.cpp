@@ -1,6 +1,5 @@
 #include "web/server/near_query.h"
 
-#include "reception/calendar.h"
 #include "tools/find/place.h"
 #include "tools/import/shown_text.h"
 #include "tools/import/station_row.h"
@@ -94,20 +93,19 @@ bool parse_near_query(std::string_view target, NearQuery& query, std::string& er
         error = "The longitude " + import::quoted(lon) + " is not decimal degrees from -180 to 180.";
         return false;
     }
-    double km;
+    double km = 0;
     if (has_within && (!import::is_decimal(within, false) || !find::parse_decimal(within, km))) {
         error = "The distance " + import::quoted(within) + " is not a number of km, as 50 or 12.5.";
         return false;
     }
-    if (has_date && !reception::parse_date(date)) {
+    if (has_within) query.within_km = km;
+    if (has_date && !(query.date = reception::parse_date(date))) {
         error = "The date " + import::quoted(date) + " is not a day written YYYY-MM-DD.";
         return false;
     }
     query.zip = zip;
     query.latitude_text = lat;
     query.longitude_text = lon;
-    query.within_text = within;
-    query.date_text = date;
     return true;
 }
 

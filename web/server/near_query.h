@@ -9,14 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "reception/calendar.h"
+
 namespace web {
 
 struct NearQuery {
     std::string zip;  // five digits; empty when a point is given
     std::optional<double> latitude, longitude;
     std::string latitude_text, longitude_text;  // as given
-    std::string within_text;                    // km as given; empty: kavorn-find's default
-    std::string date_text;                      // YYYY-MM-DD; empty: today
+    std::optional<double> within_km;            // none: the nearest few, as kavorn-find gives them
+    std::optional<reception::Date> date;        // none: today
 };
 
 // The longest query taken, in bytes, leaving out the token: a real one is

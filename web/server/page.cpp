@@ -11,6 +11,7 @@ PageFile files[] = {
     {"/", "index.html", false, "text/html; charset=utf-8", {}},
     {"/kavorn.js", "kavorn.js", false, "text/javascript; charset=utf-8", {}},
     {"/kavorn.css", "kavorn.css", false, "text/css; charset=utf-8", {}},
+    {"/near.js", "near.js", false, "text/javascript; charset=utf-8", {}},
     {"/xterm.js", "xterm.js", false, "text/javascript; charset=utf-8", {}},
     {"/xterm.css", "xterm.css", false, "text/css; charset=utf-8", {}},
     {"/font.ttf", "DejaVuSansMono.ttf", true, "font/ttf", {}},

@@ -25,6 +25,7 @@
 #include "web/server/access.h"
 #include "web/server/child.h"
 #include "web/server/descriptors.h"
+#include "web/server/near.h"
 #include "web/server/page.h"
 
 namespace web {
@@ -116,6 +117,18 @@ Response page_answer(const Request& request) {
     return answer(request, http::status::ok, file->type, file->bytes);
 }
 
+// GET /near's JSON, once a worker has it.
+awaitable<Response> near_response(const Request& request, const Config& config, const std::string& peer) {
+    NearRequest asked{std::string(request.method_string()), std::string(request.target()),
+                      std::string(request[http::field::host]), std::string(request[http::field::origin]),
+                      std::string(request["Sec-Fetch-Site"]), peer};
+    JsonAnswer json = co_await answer_near(asked, config);
+    Response response = answer(request, http::status(json.status), "application/json; charset=utf-8",
+                               std::move(json.body));
+    if (json.status == 405) response.set(http::field::allow, "GET, HEAD");
+    co_return response;
+}
+
 awaitable<void> refuse(beast::tcp_stream& stream, const Request& request, http::status status, std::string words) {
     Response response = plain(request, status, std::move(words));
     response.keep_alive(false);
@@ -194,7 +207,12 @@ awaitable<void> serve_connection(tcp::socket socket, const Config& config) {
             stream.expires_never();
             co_return co_await upgrade(std::move(stream), std::move(request), config, peer, place);
         }
-        Response response = page_answer(request);
+        Response response;
+        if (target_path(request.target()) == "/near")
+            response = co_await near_response(request, config, peer);
+        else
+            response = page_answer(request);
+        stream.expires_after(request_time);
         co_await http::async_write(stream, response, failing(ec));
         if (ec || !response.keep_alive()) break;
     }
@@ -339,6 +357,7 @@ int run_server(const Config& config) {
     asio::co_spawn(io, stop_on_signal(stop, acceptor, io), asio::detached);
     asio::co_spawn(io, accept_connections(acceptor, config), asio::detached);
     io.run();
+    stop_near_workers();
     end_sessions();
     return 0;
 }

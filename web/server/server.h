@@ -22,6 +22,7 @@ struct Config {
     std::string token;        // empty: none needed
     std::string bin_dir;      // kavorn and kavorn-cmd are here
     std::string stations;     // absolute
+    std::string data_dir;     // what the stations near a place are computed with
     std::string private_dir;  // the sessions' sound FIFOs and printer sockets, ours alone
     long first_session = 1;   // the number the first session is given
 };
