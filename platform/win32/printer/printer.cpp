@@ -32,14 +32,19 @@ constexpr wchar_t handle_variable[] = L"KAVORN_PRINTER_HANDLE";
 
 enum class Job { none, queue, file, inherited };
 
-// Plain values only, so that they are set before any code runs.
-Job job = Job::none;
-HANDLE queue = nullptr;   // the spooler's printer handle
-HANDLE file = INVALID_HANDLE_VALUE;
+// The job open now and what it writes to.  Plain values only, so that they
+// are set before any code runs.
+struct Device {
+    Job job = Job::none;
+    HANDLE queue = nullptr;  // the spooler's printer handle
+    HANDLE file = INVALID_HANDLE_VALUE;
+} device;
 
 // The pipe a launched program prints through, and the thread that empties it.
-HANDLE lent_read = nullptr, lent_write = nullptr;
-HANDLE forwarder = nullptr;
+struct Lent {
+    HANDLE read = nullptr, write = nullptr;
+    HANDLE forwarder = nullptr;
+} lent;
 
 // As the setting named it, for what is told.
 std::wstring& job_name() {
@@ -113,16 +118,16 @@ uint8_t open_queue(const std::wstring& name, HANDLE printer) {
         return machine::printer_io_error;
     }
     StartPagePrinter(printer);
-    queue = printer;
-    job = Job::queue;
+    device.queue = printer;
+    device.job = Job::queue;
     return 0;
 }
 
 // 0, or the status that the failed open gives the byte.
 uint8_t open_job() {
     if (HANDLE h = inherited_handle()) {
-        file = h;
-        job = Job::inherited;
+        device.file = h;
+        device.job = Job::inherited;
         return 0;
     }
     std::wstring name = printer_setting();
@@ -135,8 +140,8 @@ uint8_t open_job() {
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return machine::printer_io_error;
     if (GetFileType(h) == FILE_TYPE_DISK) SetFilePointer(h, 0, nullptr, FILE_END);
-    file = h;
-    job = Job::file;
+    device.file = h;
+    device.job = Job::file;
     return 0;
 }
 
@@ -151,7 +156,7 @@ uint8_t status_from_error(DWORD error) {
 DWORD WINAPI forward_lent_job(void*) {
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(lent_read, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    while (ReadFile(lent.read, buffer, sizeof buffer, &got, nullptr) && got > 0)
         if (machine::printer_failure(host::printer_pass_on(buffer, got)) != 0) break;
     host::printer_write_held();
     return 0;
@@ -162,37 +167,37 @@ DWORD WINAPI forward_lent_job(void*) {
 namespace win32 {
 
 std::wstring printer_lend_job() {
-    if (job == Job::none) return {};
+    if (device.job == Job::none) return {};
     // What we printed comes before what the program prints.
     if (machine::printer_failure(host::printer_write_held()) != 0) return {};
-    if (job == Job::inherited) return std::to_wstring(reinterpret_cast<uintptr_t>(file));
+    if (device.job == Job::inherited) return std::to_wstring(reinterpret_cast<uintptr_t>(device.file));
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    if (!CreatePipe(&lent_read, &lent_write, &inheritable, 0)) return {};
-    SetHandleInformation(lent_read, HANDLE_FLAG_INHERIT, 0);
-    forwarder = CreateThread(nullptr, 0, forward_lent_job, nullptr, 0, nullptr);
-    if (forwarder == nullptr) {
-        CloseHandle(lent_read);
-        CloseHandle(lent_write);
-        lent_read = lent_write = nullptr;
+    if (!CreatePipe(&lent.read, &lent.write, &inheritable, 0)) return {};
+    SetHandleInformation(lent.read, HANDLE_FLAG_INHERIT, 0);
+    lent.forwarder = CreateThread(nullptr, 0, forward_lent_job, nullptr, 0, nullptr);
+    if (lent.forwarder == nullptr) {
+        CloseHandle(lent.read);
+        CloseHandle(lent.write);
+        lent.read = lent.write = nullptr;
         return {};
     }
-    return std::to_wstring(reinterpret_cast<uintptr_t>(lent_write));
+    return std::to_wstring(reinterpret_cast<uintptr_t>(lent.write));
 }
 
 // A program left behind that still holds the pipe must not hold us: after a
 // while its reading is cut off.
 void printer_job_returned() {
-    if (lent_write != nullptr) CloseHandle(lent_write);
-    lent_write = nullptr;
-    if (forwarder == nullptr) return;
-    if (WaitForSingleObject(forwarder, DWORD(host::printer_deadline_ms)) == WAIT_TIMEOUT) {
-        CancelSynchronousIo(forwarder);
-        WaitForSingleObject(forwarder, INFINITE);
+    if (lent.write != nullptr) CloseHandle(lent.write);
+    lent.write = nullptr;
+    if (lent.forwarder == nullptr) return;
+    if (WaitForSingleObject(lent.forwarder, DWORD(host::printer_deadline_ms)) == WAIT_TIMEOUT) {
+        CancelSynchronousIo(lent.forwarder);
+        WaitForSingleObject(lent.forwarder, INFINITE);
     }
-    CloseHandle(forwarder);
-    forwarder = nullptr;
-    CloseHandle(lent_read);
-    lent_read = nullptr;
+    CloseHandle(lent.forwarder);
+    lent.forwarder = nullptr;
+    CloseHandle(lent.read);
+    lent.read = nullptr;
 }
 
 }  // namespace win32
@@ -201,7 +206,7 @@ namespace host {
 
 PrinterOpened printer_device_open() {
     uint8_t failure = open_job();
-    return {failure, failure == 0 && job == Job::inherited, false};
+    return {failure, failure == 0 && device.job == Job::inherited, false};
 }
 
 uint8_t printer_device_status() { return status_ready; }
@@ -213,11 +218,11 @@ bool printer_device_writable(int) { return true; }
 PrinterWritten printer_device_write(const char* bytes, size_t size) {
     DWORD wrote = 0;
     DWORD n = DWORD(std::min(size, printer_held_limit));
-    bool ok = job == Job::queue ? WritePrinter(queue, const_cast<char*>(bytes), n, &wrote)
-                                : WriteFile(file, bytes, n, &wrote, nullptr);
+    bool ok = device.job == Job::queue ? WritePrinter(device.queue, const_cast<char*>(bytes), n, &wrote)
+                                       : WriteFile(device.file, bytes, n, &wrote, nullptr);
     if (ok && wrote > 0) return {wrote, 0};
     DWORD error = GetLastError();
-    if (job == Job::queue) tell("the spooler took no more", error);
+    if (device.job == Job::queue) tell("the spooler took no more", error);
     return {0, status_from_error(error)};
 }
 
@@ -225,30 +230,27 @@ PrinterWritten printer_device_write(const char* bytes, size_t size) {
 void printer_device_stalled() {}
 
 void printer_device_close() {
-    switch (job) {
+    switch (device.job) {
     case Job::none:
-    case Job::inherited:
-        break;
+    case Job::inherited: break;
     case Job::queue:
-        EndPagePrinter(queue);
-        if (!EndDocPrinter(queue)) {
+        EndPagePrinter(device.queue);
+        if (!EndDocPrinter(device.queue)) {
             tell("the job did not complete", GetLastError());
             host::printer_note_failure();
         }
-        ClosePrinter(queue);
-        queue = nullptr;
+        ClosePrinter(device.queue);
+        device.queue = nullptr;
         break;
-    case Job::file:
-        CloseHandle(file);
-        break;
+    case Job::file: CloseHandle(device.file); break;
     }
-    job = Job::none;
-    file = INVALID_HANDLE_VALUE;
+    device.job = Job::none;
+    device.file = INVALID_HANDLE_VALUE;
 }
 
 void printer_device_let_go() {  // never closed here: it is not ours
-    job = Job::none;
-    file = INVALID_HANDLE_VALUE;
+    device.job = Job::none;
+    device.file = INVALID_HANDLE_VALUE;
 }
 
 // A spooler job is the spooler's once it is handed over: nothing of ours

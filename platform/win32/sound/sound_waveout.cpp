@@ -18,14 +18,22 @@ constexpr int block_count = 16;                           // 160 ms of room
 constexpr int lead_blocks = 2;  // silence queued ahead when a run starts on a dry device
 constexpr int close_wait_ms = 1000;
 
-HWAVEOUT device;
-WAVEHDR headers[block_count];
-int16_t blocks[block_count][block_samples];
-int current;     // the block being filled
-DWORD filling;   // samples in it
-tone::SquareWave wave;
-bool rendered_before;
-uint64_t first_tick;
+// The open device and the blocks it plays in turn.
+struct Device {
+    HWAVEOUT handle;
+    WAVEHDR headers[block_count];
+    int16_t blocks[block_count][block_samples];
+    int current;    // the block being filled
+    DWORD filling;  // samples in it
+} device;
+
+// The square wave on the device's timeline: the fast-tick grid counted
+// from the first run.
+struct Timeline {
+    tone::SquareWave wave;
+    bool rendered_before;
+    uint64_t first_tick;
+} timeline;
 
 std::string error_text(MMRESULT error) {
     char text[MAXERRORLENGTH] = {};
@@ -33,7 +41,7 @@ std::string error_text(MMRESULT error) {
     return text;
 }
 
-bool queued(int i) { return (headers[i].dwFlags & WHDR_INQUEUE) != 0; }
+bool queued(int i) { return (device.headers[i].dwFlags & WHDR_INQUEUE) != 0; }
 
 int blocks_queued() {
     int n = 0;
@@ -42,30 +50,30 @@ int blocks_queued() {
 }
 
 bool submit() {
-    MMRESULT r = waveOutWrite(device, &headers[current], sizeof(WAVEHDR));
+    MMRESULT r = waveOutWrite(device.handle, &device.headers[device.current], sizeof(WAVEHDR));
     if (r != MMSYSERR_NOERROR) {
         host::sound_trouble("waveout: the device failed: " + error_text(r));
         return false;
     }
-    current = (current + 1) % block_count;
-    filling = 0;
+    device.current = (device.current + 1) % block_count;
+    device.filling = 0;
     return true;
 }
 
 // What does not fit is dropped: the device is then far enough ahead.
 bool append(const int16_t* samples, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        if (filling == 0 && queued(current)) return true;
-        blocks[current][filling++] = samples[i];
-        if (filling == block_samples && !submit()) return false;
+        if (device.filling == 0 && queued(device.current)) return true;
+        device.blocks[device.current][device.filling++] = samples[i];
+        if (device.filling == block_samples && !submit()) return false;
     }
     return true;
 }
 
 // The block being filled goes out, its rest silent.
 bool submit_partial() {
-    if (filling == 0) return true;
-    while (filling < block_samples) blocks[current][filling++] = 0;
+    if (device.filling == 0) return true;
+    while (device.filling < block_samples) device.blocks[device.current][device.filling++] = 0;
     return submit();
 }
 
@@ -77,31 +85,30 @@ bool waveout_open(std::string_view, std::string& why) {
     format.wBitsPerSample = 16;
     format.nBlockAlign = 2;
     format.nAvgBytesPerSec = tone::sample_rate * 2;
-    MMRESULT r = waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
+    MMRESULT r = waveOutOpen(&device.handle, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
     if (r != MMSYSERR_NOERROR) {
-        device = nullptr;
+        device.handle = nullptr;
         why = "waveout: " + error_text(r);
         return false;
     }
     for (int i = 0; i < block_count; ++i) {
-        headers[i] = WAVEHDR{};
-        headers[i].lpData = reinterpret_cast<LPSTR>(blocks[i]);
-        headers[i].dwBufferLength = sizeof blocks[i];
-        waveOutPrepareHeader(device, &headers[i], sizeof(WAVEHDR));
+        device.headers[i] = WAVEHDR{};
+        device.headers[i].lpData = reinterpret_cast<LPSTR>(device.blocks[i]);
+        device.headers[i].dwBufferLength = sizeof device.blocks[i];
+        waveOutPrepareHeader(device.handle, &device.headers[i], sizeof(WAVEHDR));
     }
-    current = 0;
-    filling = 0;
-    wave = tone::SquareWave{};
-    rendered_before = false;
+    device.current = 0;
+    device.filling = 0;
+    timeline.wave = tone::SquareWave{};
+    timeline.rendered_before = false;
     return true;
 }
 
-// The device's timeline is the fast-tick grid counted from the first run.
 bool waveout_run_begin(uint64_t tick) {
-    if (!rendered_before) first_tick = tick;
-    rendered_before = true;
-    wave.tick = tick - first_tick;
-    wave.divisor = 0;
+    if (!timeline.rendered_before) timeline.first_tick = tick;
+    timeline.rendered_before = true;
+    timeline.wave.tick = tick - timeline.first_tick;
+    timeline.wave.divisor = 0;
     if (blocks_queued() > 0) return true;
     static const int16_t silence[block_samples] = {};
     for (int i = 0; i < lead_blocks; ++i)
@@ -111,8 +118,8 @@ bool waveout_run_begin(uint64_t tick) {
 
 bool waveout_render(uint64_t tick, uint32_t divisor) {
     int16_t samples[tone::max_tick_samples];
-    wave.tick = tick - first_tick;
-    size_t count = tone::square_render_tick(wave, divisor, samples);
+    timeline.wave.tick = tick - timeline.first_tick;
+    size_t count = tone::square_render_tick(timeline.wave, divisor, samples);
     return append(samples, count);
 }
 
@@ -121,20 +128,20 @@ bool waveout_run_end() { return submit_partial(); }
 // What is still queued is let play out, for a bounded time, before the
 // device is closed.
 void waveout_close() {
-    if (device == nullptr) return;
+    if (device.handle == nullptr) return;
     submit_partial();
     for (int waited = 0; blocks_queued() > 0 && waited < close_wait_ms; waited += 10) Sleep(10);
-    waveOutReset(device);
-    for (WAVEHDR& h : headers) waveOutUnprepareHeader(device, &h, sizeof(WAVEHDR));
-    waveOutClose(device);
-    device = nullptr;
+    waveOutReset(device.handle);
+    for (WAVEHDR& h : device.headers) waveOutUnprepareHeader(device.handle, &h, sizeof(WAVEHDR));
+    waveOutClose(device.handle);
+    device.handle = nullptr;
 }
 
 }  // namespace
 
 namespace win32 {
 
-const host::SoundSink waveout_sink{"waveout", waveout_open, waveout_run_begin, waveout_render, waveout_run_end,
-                                   waveout_close};
+const host::SoundSink waveout_sink{"waveout",      waveout_open,    waveout_run_begin,
+                                   waveout_render, waveout_run_end, waveout_close};
 
 }  // namespace win32
