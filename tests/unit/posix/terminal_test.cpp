@@ -22,6 +22,7 @@
 
 #include "platform/machine.h"
 #include "platform/host/host.h"
+#include "platform/host/trouble.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/time/milliseconds.h"
 
@@ -223,6 +224,9 @@ TEST_P(EscapeDelay, HoldsALoneEscapeForThePauseInForce) {
     input.put("\x1b");
     Child child(input.read, output, [&c](FILE* out) {
         dup2(fileno(out), 2);
+        // A fork keeps what earlier tests of this process left to be told.
+        host::forget_trouble(host::Trouble::printer);
+        host::forget_trouble(host::Trouble::sound);
         if (c.setting) setenv("KAVORN_ESCDELAY", c.setting, 1);
         else unsetenv("KAVORN_ESCDELAY");
         posix::monotonic_ms = injected_clock;
