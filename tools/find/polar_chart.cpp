@@ -25,9 +25,11 @@ constexpr ChartPoint chart_centre{400, 440};
 constexpr double chart_radius = 320;
 constexpr double legend_left = 770;
 constexpr double label_size = 11;  // px, the station labels
-// A generous width of one character of sans-serif at label_size, so that
-// labels kept apart by it do not touch in any of the common faces.
-constexpr double label_advance = 0.62 * label_size;
+// A generous width of one character of sans-serif: call signs are capitals
+// and digits, which DejaVu Sans, the widest of the common faces, sets at
+// up to 0.7 em.
+constexpr double text_em = 0.7;
+constexpr double label_advance = text_em * label_size;
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -108,21 +110,27 @@ struct Box {
     double left, top, right, bottom;
 };
 
-bool overlaps(const Box& a, const Box& b)
+// The area two boxes share.
+double overlap(const Box& a, const Box& b)
 {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    double width = std::min(a.right, b.right) - std::max(a.left, b.left);
+    double height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return width > 0 && height > 0 ? width * height : 0;
 }
 
 // Where a block of labels goes, `width` wide and `lines` high: beside its
 // marker, right or left, moved up or down a line at a time until it clears
-// the labels and markers already placed, or where it first wanted to be
-// when nothing near is clear.  `at` is the first line's baseline.
+// the labels, markers and texts already placed, or where it lies on the
+// least of them when nothing near is clear.  `at` is the first line's
+// baseline.
 Label label_place(ChartPoint p, double width, int lines, std::vector<Box>& taken)
 {
     auto box_at = [&](ChartPoint where, bool right) {
         double left = right ? where.x : where.x - width;
         return Box{left, where.y - label_size, left + width, where.y + label_size * (lines - 1) + 3};
     };
+    Label best{{p.x + 9, p.y + 4}, true, false, {}};
+    double least = -1;  // how much of what is placed the best place so far lies on
     for (int step = 0; step < 21; ++step) {
         double dy = label_size * ((step + 1) / 2) * (step % 2 ? -1 : 1);
         for (bool right : {true, false}) {
@@ -130,16 +138,23 @@ Label label_place(ChartPoint p, double width, int lines, std::vector<Box>& taken
             Box box = box_at(where, right);
             bool inside = box.left >= 0 && box.right <= legend_left - 10 && box.top >= 70 &&
                           box.bottom <= page_height;
-            if (inside && std::none_of(taken.begin(), taken.end(),
-                                       [&](const Box& b) { return overlaps(b, box); })) {
-                taken.push_back(box);
-                return {where, right, dy != 0, {}};
+            if (!inside)
+                continue;
+            double on = 0;
+            for (const Box& b : taken)
+                on += overlap(b, box);
+            if (least < 0 || on < least) {
+                least = on;
+                best = {where, right, dy != 0, {}};
             }
+            if (on == 0)
+                break;
         }
+        if (least == 0)
+            break;
     }
-    ChartPoint where{p.x + 9, p.y + 4};
-    taken.push_back(box_at(where, true));
-    return {where, true, false, {}};
+    taken.push_back(box_at(best.at, best.right));
+    return best;
 }
 
 // Stations whose markers fall on one another (a tower farm, or the towers
@@ -195,7 +210,17 @@ std::vector<Label> label_places(const std::vector<ChartStation>& stations,
     return labels;
 }
 
-void rings(std::string& svg, const ChartFrame& frame, const RingScale& scale)
+// Where text of `characters` at `size` px lies, its baseline at `y`.
+Box text_box(double x, double y, size_t characters, double size, bool middle)
+{
+    double width = text_em * size * double(characters);
+    double left = middle ? x - width / 2 : x;
+    return {left, y - size, left + width, y + 3};
+}
+
+// The rings with their distances, the bearings round the rim and the
+// compass points, each text's place added to `taken` to keep labels off it.
+void rings(std::string& svg, const ChartFrame& frame, const RingScale& scale, std::vector<Box>& taken)
 {
     svg += "<g fill=\"none\" stroke=\"#c0bfbc\" stroke-width=\"1\">\n";
     for (int i = 1; i <= scale.count; ++i)
@@ -212,8 +237,9 @@ void rings(std::string& svg, const ChartFrame& frame, const RingScale& scale)
     svg += "</g>\n<g font-size=\"11\" fill=\"#5e5c64\">\n";
     for (int i = 1; i <= scale.count; ++i) {
         ChartPoint top = chart_point(frame, frame.outer_km * i / scale.count, 0);
-        svg += "<text x=\"" + at(top.x + 4) + "\" y=\"" + at(top.y - 3) + "\">" +
-               km_text(scale.step_km * i) + "</text>\n";
+        std::string text = km_text(scale.step_km * i);
+        svg += "<text x=\"" + at(top.x + 4) + "\" y=\"" + at(top.y - 3) + "\">" + text + "</text>\n";
+        taken.push_back(text_box(top.x + 4, top.y - 3, text.size(), 11, false));
     }
     svg += "</g>\n<g font-size=\"12\" fill=\"#3d3846\" text-anchor=\"middle\">\n";
     for (int b = 30; b < 360; b += 30) {
@@ -222,12 +248,14 @@ void rings(std::string& svg, const ChartFrame& frame, const RingScale& scale)
         ChartPoint p = chart_point(frame, frame.outer_km * 1.06, b);
         svg += "<text x=\"" + at(p.x) + "\" y=\"" + at(p.y + 4) + "\">" + format("%03d\u00b0", b) +
                "</text>\n";
+        taken.push_back(text_box(p.x, p.y + 4, 4, 12, true));
     }
     const char* names[] = {"N", "E", "S", "W"};
     for (int i = 0; i < 4; ++i) {
         ChartPoint p = chart_point(frame, frame.outer_km * 1.07, 90.0 * i);
         svg += std::string("<text x=\"") + at(p.x) + "\" y=\"" + at(p.y + 6) +
                "\" font-size=\"18\" font-weight=\"bold\">" + names[i] + "</text>\n";
+        taken.push_back(text_box(p.x, p.y + 6, 2, 18, true));
     }
     svg += "</g>\n";
 }
@@ -247,10 +275,10 @@ void magnetic_north(std::string& svg, const ChartFrame& frame, double declinatio
            (declination < 0 ? "end" : "start") + "\">MN</text>\n</g>\n";
 }
 
-void stations_drawn(std::string& svg, const ChartFrame& frame, const std::vector<ChartStation>& stations)
+void stations_drawn(std::string& svg, const ChartFrame& frame, const std::vector<ChartStation>& stations,
+                    std::vector<Box>& taken)
 {
     std::vector<ChartPoint> points;
-    std::vector<Box> taken;
     for (const ChartStation& s : stations) {
         points.push_back(chart_point(frame, s.km, s.bearing));
         taken.push_back({points.back().x - 7, points.back().y - 7, points.back().x + 7, points.back().y + 7});
@@ -430,7 +458,8 @@ std::string polar_chart_svg(const ChartPlace& place, const std::vector<ChartStat
            xml_escaped(title) + "</text>\n";
     svg += "<text x=\"24\" y=\"60\" font-size=\"13\" fill=\"#3d3846\">" + xml_escaped(where) +
            "</text>\n";
-    rings(svg, frame, scale);
+    std::vector<Box> taken;
+    rings(svg, frame, scale, taken);
     if (place.declination)
         magnetic_north(svg, frame, *place.declination);
     // The place: a cross at the centre.
@@ -439,7 +468,7 @@ std::string polar_chart_svg(const ChartPlace& place, const std::vector<ChartStat
            at(frame.centre.y) + "\"/><line x1=\"" + at(frame.centre.x) + "\" y1=\"" +
            at(frame.centre.y - 7) + "\" x2=\"" + at(frame.centre.x) + "\" y2=\"" +
            at(frame.centre.y + 7) + "\"/></g>\n";
-    stations_drawn(svg, frame, stations);
+    stations_drawn(svg, frame, stations, taken);
     legend(svg, place, stations, scale);
     svg += "</svg>\n";
     return svg;
