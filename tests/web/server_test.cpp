@@ -374,29 +374,30 @@ TEST(WebServer, ASessionWhosePrinterSocketWouldNotFitEndsAtOnceAndLeavesNothing)
 
 // Two tabs on a server that pings each quiet second: the one whose peer has
 // gone silent (it reads nothing, so answers no ping) is ended and its slot
-// taken by a new tab; the one that answers, though it sends no key, stays.
+// freed; the one that answers, though it sends no key, stays.  Every wait
+// reads the answering tab, as a browser would.
 TEST(WebServer, ATabThatStopsAnsweringPingsIsEndedAndOneThatAnswersStays) {
     Server server({.arguments = {"--ping", "1", "--max-sessions", "2"}});
+    auto silent = std::make_unique<Page>(server.port());  // never read from here on
+    ASSERT_TRUE(silent->open());
     Page answering(server.port());
     ASSERT_TRUE(at_intro(answering));
-    pid_t silent_kavorn;
-    {
-        Page silent(server.port());
-        ASSERT_TRUE(at_intro(silent));
-        silent_kavorn = server.kavorn_pid(2);
-        ASSERT_TRUE(answering.wait_until(
-            [&] { return server.log().find("session 2: the page did not answer a ping; closed") != std::string::npos; },
-            "the silent tab's end", 20s))
-            << server.log();
-    }
-    EXPECT_TRUE(web_test::wait_session_gone(silent_kavorn));
-    EXPECT_TRUE(server.wait_log("session 2 ended"));
-    Page another(server.port());
-    EXPECT_TRUE(at_intro(another));
+    pid_t silent_kavorn = server.kavorn_pid(1);
+    ASSERT_GT(silent_kavorn, 0) << server.log();
+    ASSERT_TRUE(answering.wait_until(
+        [&] { return server.log().find("session 1 ended") != std::string::npos; }, "the silent tab's end", 20s))
+        << server.log();
+    EXPECT_NE(server.log().find("session 1: the page did not answer a ping; closed"), std::string::npos)
+        << server.log();
+    EXPECT_TRUE(answering.wait_until([&] { return !web_test::session_alive(silent_kavorn); },
+                                     "the silent tab's processes to go"));
     EXPECT_FALSE(answering.closed());
-    EXPECT_EQ(server.log().find("session 1: the page did not answer"), std::string::npos) << server.log();
+    EXPECT_EQ(server.log().find("session 2: the page did not answer"), std::string::npos) << server.log();
     answering.type("\r");
     EXPECT_TRUE(at_menu(answering));
+    silent.reset();
+    Page another(server.port());
+    EXPECT_TRUE(at_intro(another)) << "the silent tab's slot is free";
 }
 
 // The user's KAVORN_STATIONS names an empty folder; --stations, the shipped
