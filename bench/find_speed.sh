@@ -3,7 +3,9 @@
 # lists, so the search's own cost shows apart from starting a program and
 # reading the files; then over lists a hundred times as long (each station
 # line written 100 times), where its time should grow as cat's does and
-# its memory not at all, since it keeps only what it prints.  Run by hand:
+# its memory not at all, since it keeps only what it prints; and the
+# reception near a place beside cat of the lists and data it reads.  Run
+# by hand:
 #   bench/find_speed.sh [BUILD_DIR] [RUNS]
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,6 +42,17 @@ echo "one call sign (kavorn-find wbrc):  $(timed "$find" wbrc)"
 echo "10 nearest (--near 38.89,-77.03):  $(timed "$find" --near 38.89,-77.03)"
 echo "all by distance (--within 20000):  $(timed "$find" --near 38.89,-77.03 --within 20000)"
 echo "peak memory, 10 nearest:           $(peak "$find" --near 38.89,-77.03)"
+
+# The reception near Manhattan: every station within 300 km of ZIP 10001
+# (about 150), beside cat of what it reads whole: the lists, the FCC's list
+# (for DA), the six curve tables and the magnetic model.  The ZIP points are
+# left out of cat: kavorn-find reads a few small pieces of that file, not
+# all of it.
+datadir="$here/data"
+echo "near 10001 within 300 km: $("$find" --near 10001 --within 300 --csv | tail -n +2 | wc -l) stations"
+echo "read what it reads (cat):          $(timed cat ./*.txt "$data" "$datadir"/fcc-curves/*.csv "$datadir"/wmm/WMM.COF)"
+echo "--near 10001 --within 300:         $(timed "$find" --near 10001 --within 300)"
+echo "the same with --csv:               $(timed "$find" --near 10001 --within 300 --csv)"
 
 cd "$lists/100"
 runs=$(( (runs + 9) / 10 ))

@@ -17,7 +17,26 @@ static std::string key_of(const import::Station& s)
     return s.call + '|' + std::to_string(s.channel) + '|' + s.latitude + '|' + s.longitude;
 }
 
-bool read_fcc_antennas(std::string_view csv_text, FccAntennas& antennas, std::string& error)
+// Whether the record's call sign may be one of `calls`, told from its
+// commas alone where no quote comes before that field (a quoted field may
+// hold a comma): most rows are left without being split.
+static bool may_hold_one_of(std::string_view text, size_t column, const std::unordered_set<std::string>& calls)
+{
+    size_t begin = 0;
+    for (size_t i = 0; i < column; ++i) {
+        size_t comma = text.find(',', begin);
+        if (comma == text.npos)
+            return false;  // too short to hold a call sign
+        begin = comma + 1;
+    }
+    size_t end = std::min(text.find(',', begin), text.size());
+    if (text.substr(0, end).find('"') != text.npos)
+        return true;
+    return calls.contains(std::string(import::trimmed(text.substr(begin, end - begin))));
+}
+
+bool read_fcc_antennas(std::string_view csv_text, const std::unordered_set<std::string>& calls,
+                       FccAntennas& antennas, std::string& error)
 {
     auto at_line = [](long line) { return line ? "line " + std::to_string(line) + ": " : std::string(); };
     try {
@@ -30,7 +49,14 @@ bool read_fcc_antennas(std::string_view csv_text, FccAntennas& antennas, std::st
         if (!da)
             throw import::InputError{record.line, "not the FCC station list: the header has no DA column"};
         size_t header_fields = record.fields.size();
-        while (import::csv_next(cursor, record)) {
+        std::string_view text;
+        long line;
+        while (import::csv_next_text(cursor, text, line)) {
+            if (!may_hold_one_of(text, columns.call, calls))
+                continue;
+            import::csv_split(text, line, record);
+            if (record.fields.size() <= columns.call || !calls.contains(std::string(import::trimmed(record.fields[columns.call]))))
+                continue;
             import::StationRow row = import::parse_station(record, columns, header_fields);
             std::string_view mark = import::trimmed(record.fields[*da]);
             if (mark != "DA" && mark != "ND")

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "tools/import/station_row.h"
 
@@ -20,9 +21,12 @@ struct FccAntennas {
     std::unordered_map<std::string, bool> directional_by_key;
 };
 
-// The rows of `csv_text` (the FCC's list, as kavorn-import reads it); false,
-// with the line and what is wrong in `error`, when it is not that list.
-bool read_fcc_antennas(std::string_view csv_text, FccAntennas& antennas, std::string& error);
+// The rows of `csv_text` (the FCC's list, as kavorn-import reads it) whose
+// call sign is one of `calls`: the others are split into fields and left.
+// False, with the line and what is wrong in `error`, when it is not that
+// list or one of those rows is not a station.
+bool read_fcc_antennas(std::string_view csv_text, const std::unordered_set<std::string>& calls,
+                       FccAntennas& antennas, std::string& error);
 
 // The FCC list's file in `data_folder`: the fcc-tv-stations-YEAR.csv of the
 // latest year there; empty when there is none.

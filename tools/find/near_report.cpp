@@ -1,8 +1,11 @@
 #include "tools/find/near_report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <iterator>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "reception/data_file.h"
@@ -19,21 +22,23 @@ namespace find {
 
 namespace {
 
-constexpr const char* near_columns[] = {
-    "km",       "miles",  "bearing",       "call",         "channel",       "city",
-    "state",    "erp_kw", "haat_m",        "magnetic_bearing", "band",       "field_50_dbu",
-    "field_90_dbu", "threshold_dbu", "margin_db", "reception", "directional"};
+constexpr const char* near_columns[] = {"km",           "miles",        "bearing",       "call",      "channel",
+                                        "city",         "state",        "erp_kw",        "haat_m",    "magnetic_bearing",
+                                        "band",         "field_50_dbu", "field_90_dbu",  "threshold_dbu", "margin_db",
+                                        "reception",    "directional"};
 
 struct Failed {
     std::string error;
 };
 
-// A figure that may be negative, to 0.1 as reception/ classes it.
+// A figure that may be negative, to 0.1 as reception::to_tenth rounds it
+// ("%.1f", exactly, so the shown figure is the one classed; never -0.0).
 std::string tenths(double value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.1f", reception::to_tenth(value));
-    return text;
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    std::string_view shown(text, ec == std::errc() ? size_t(end - text) : 0);
+    return shown == "-0.0" ? "0.0" : std::string(shown);
 }
 
 // Digits and letters with no comma, beginning with a digit: what was meant
@@ -152,10 +157,6 @@ std::vector<Predicted> predicted_stations(const NearQuery& q, const Place& place
     std::string fcc_list = fcc_list_path(q.data_folder);
     if (fcc_list.empty())
         throw Failed{"no FCC station list (fcc-tv-stations-YEAR.csv) in " + q.data_folder};
-    std::optional<std::string> fcc_text = reception::read_data_file(fcc_list, error);
-    FccAntennas antennas;
-    if (!fcc_text || !read_fcc_antennas(*fcc_text, antennas, error))
-        throw Failed{fcc_text ? fcc_list + ", " + error : error};
 
     NearestSearch search;
     search.place = place;
@@ -170,8 +171,18 @@ std::vector<Predicted> predicted_stations(const NearQuery& q, const Place& place
     if (!read_all_lists(q.stations_folder, take, error))
         throw Failed{error};
 
+    std::vector<Nearby> nearest = nearest_first(std::move(search));
+    // The FCC's rows of the stations found, not all 2,000 of them.
+    std::unordered_set<std::string> calls;
+    for (const Nearby& n : nearest)
+        calls.insert(n.station.station.call);
+    std::optional<std::string> fcc_text = reception::read_data_file(fcc_list, error);
+    FccAntennas antennas;
+    if (!fcc_text || !read_fcc_antennas(*fcc_text, calls, antennas, error))
+        throw Failed{fcc_text ? fcc_list + ", " + error : error};
+
     std::vector<Predicted> found;
-    for (Nearby& n : nearest_first(std::move(search))) {
+    for (Nearby& n : nearest) {
         const import::Station& s = n.station.station;
         double erp = 0, haat = 0;
         // The list reader has checked both are numbers.

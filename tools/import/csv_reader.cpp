@@ -57,13 +57,26 @@ static std::string plain_field(CsvCursor& c)
     return std::string(c.text.substr(start, c.pos - start));
 }
 
-bool csv_next(CsvCursor& c, CsvRecord& record)
+bool csv_next_text(CsvCursor& c, std::string_view& text, long& line)
 {
     while (c.pos < c.text.size() && at_line_end(c))
         skip_line_end(c);
     if (c.pos == c.text.size())
         return false;
-    record.line = c.line;
+    size_t start = c.pos;
+    while (!at_line_end(c))
+        ++c.pos;
+    text = c.text.substr(start, c.pos - start);
+    line = c.line;
+    skip_line_end(c);
+    return true;
+}
+
+void csv_split(std::string_view text, long line, CsvRecord& record)
+{
+    // No line end in it: the end of the text is the end of the line.
+    CsvCursor c{text, 0, line};
+    record.line = line;
     record.fields.clear();
     for (;;) {
         record.fields.push_back(c.pos < c.text.size() && c.text[c.pos] == '"' ? quoted_field(c)
@@ -72,7 +85,15 @@ bool csv_next(CsvCursor& c, CsvRecord& record)
             break;
         ++c.pos;  // the comma
     }
-    skip_line_end(c);
+}
+
+bool csv_next(CsvCursor& c, CsvRecord& record)
+{
+    std::string_view text;
+    long line;
+    if (!csv_next_text(c, text, line))
+        return false;
+    csv_split(text, line, record);
     return true;
 }
 

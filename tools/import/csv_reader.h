@@ -27,4 +27,10 @@ CsvCursor csv_open(std::string_view text);  // skips a UTF-8 byte-order mark
 // A quote left open at the end of a line throws InputError.
 bool csv_next(CsvCursor& cursor, CsvRecord& record);
 
+// The same in two steps, for a reader that splits only the records it
+// wants: a record is one line, so its text (without the line end) and the
+// line it is on come first, and csv_split makes the fields of that text.
+bool csv_next_text(CsvCursor& cursor, std::string_view& text, long& line);
+void csv_split(std::string_view text, long line, CsvRecord& record);
+
 }  // namespace import

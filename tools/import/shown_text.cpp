@@ -47,9 +47,16 @@ size_t find_control(std::string_view text)
 {
     // By characters, so that the second byte of a letter such as C3 89 is
     // not taken for a C1 control of its own.
-    for (size_t i = 0; i < text.size(); i += std::max<size_t>(utf8_length(text, i), 1))
+    for (size_t i = 0; i < text.size();) {
+        unsigned b = (unsigned char)text[i];
+        if (b >= 0x20 && b < 0x7F) {  // printable ASCII, nearly all of a list: one byte, no control
+            ++i;
+            continue;
+        }
         if (control_length(text, i))
             return i;
+        i += std::max<size_t>(utf8_length(text, i), 1);
+    }
     return text.npos;
 }
 

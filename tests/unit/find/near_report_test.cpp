@@ -312,8 +312,13 @@ TEST_F(NearReport, DataFolderFaultsAreNamed)
     fs::path fcc = fs::path(query.data_folder) / "fcc-tv-stations-2017.csv";
     write_text(fcc, "FacID,Call,Ch,City,St,Lat,Lon,HAAT,ERP\r\n");
     EXPECT_EQ(error(), fcc.string() + ", line 1: not the FCC station list: the header has no DA column");
-    write_text(fcc, std::string(fcc_header) + "8,,KBAD,14,14,PLACE,NE,400000,1000000,900,100,10,XX,,\r\n");
+    // The rows of the stations found are read; the others only split.
+    write_text(fcc, std::string(fcc_header) + "8,,KNDA,14,14,PLACE,NE,400000,1000000,900,100,10,XX,,\r\n");
     EXPECT_EQ(error(), fcc.string() + ", line 2: the DA column holds \"XX\", not DA or ND");
+    write_text(fcc, std::string(fcc_header) + "8,,KNDA,14,14,PLACE,NE,400000,1000000,900,100,10\r\n");
+    EXPECT_EQ(error(), fcc.string() + ", line 2: the row has 12 fields, the header 15: the row is cut short");
+    write_text(fcc, std::string(fcc_header) + "8,,KELSE,14,14,PLACE,NE,400000,1000000,900,100,10,XX,,\r\n");
+    EXPECT_TRUE(find::near_report(query).report);
     fs::remove(fcc);
     EXPECT_EQ(error(), "no FCC station list (fcc-tv-stations-YEAR.csv) in " + query.data_folder);
     fs::remove_all(fs::path(query.data_folder) / "fcc-curves");
