@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "web/server/near.h"
+
 namespace web {
 
 namespace {
@@ -31,7 +33,8 @@ long open_descriptors(rlim_t limit) {
 bool plan_descriptors(int max_sessions, DescriptorPlan& plan, std::string& why) {
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
-    long held = open_descriptors(files.rlim_cur) + descriptors_to_start_a_session;
+    // The lookups' workers read files beside the sessions.
+    long held = open_descriptors(files.rlim_cur) + descriptors_to_start_a_session + near_workers * descriptors_a_lookup;
     long sessions = long(max_sessions) * descriptors_per_session;
     rlim_t wanted = rlim_t(held + sessions + most_waiting);
     if (files.rlim_cur < wanted && files.rlim_cur < files.rlim_max) {

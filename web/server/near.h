@@ -17,6 +17,9 @@ namespace web {
 
 // Lookups computed at once; one more is told the server is busy.
 constexpr int near_workers = 3;
+// The files a lookup may hold open at once: it reads them one after
+// another, and one more is kept to spare.
+constexpr int descriptors_a_lookup = 2;
 
 // What the route needs of an HTTP request.
 struct NearRequest {
