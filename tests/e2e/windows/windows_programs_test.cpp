@@ -448,6 +448,22 @@ TEST_F(WindowsPrograms, TheImporterWritesTheSameLists) {
     EXPECT_EQ(compared, 51);
 }
 
+// The finder's chart under Windows is the one Linux draws, byte for byte,
+// and replaces the file that was there.
+TEST_F(WindowsPrograms, TheFinderDrawsTheSameChart) {
+    const std::string args = " --near 10001 --within 300 --date 2027-01-15 --svg ";
+    e2e::write_file(dir.file("windows.svg"), "an older chart");
+    std::string on_windows = "cd '" + dir.path() + "' && '" + e2e::source_path("tests/win32/wine_run.sh") + "' '" +
+                          prefix + "' '" + bin + "/kavorn-find.exe'" + args + "windows.svg >/dev/null 2>&1";
+    ASSERT_EQ(std::system(on_windows.c_str()), 0) << on_windows;
+    std::string on_linux = "cd '" + dir.path() + "' && '" + e2e::program_path("kavorn-find") + "'" + args +
+                        "linux.svg >/dev/null 2>&1";
+    ASSERT_EQ(std::system(on_linux.c_str()), 0) << on_linux;
+    std::string chart = e2e::read_file(dir.file("linux.svg"));
+    EXPECT_NE(chart.find("<title>TV stations round ZIP 10001 on 2027-01-15</title>"), std::string::npos);
+    EXPECT_TRUE(e2e::read_file(dir.file("windows.svg")) == chart);
+}
+
 // Unzipped, a program finds the data in data\ beside it, whatever folder
 // it is started in, and reads the curves, the magnetic model and the ZIP
 // points from there.
