@@ -1,8 +1,12 @@
 // GET /near as the page's panel meets it: the page's rules kept, every
 // refusal a JSON error the panel can show, and the lookups never in the
 // way of a terminal session.
+#include <stdlib.h>
 #include <sys/types.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,10 +126,32 @@ TEST(Near, OffLoopbackAsksForTheToken) {
     EXPECT_EQ(reply.status, 200) << reply.body;
 }
 
+// The shipped lists with Texas's stations a thousand times over, so that
+// a lookup takes long enough for others to arrive while it runs.
+std::string slow_stations_folder() {
+    std::string folder = (std::filesystem::temp_directory_path() / "kavorn-near-slow-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return "";
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KAVORN_SOURCE_DIR) + "/stations"))
+        std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+    std::ifstream in(folder + "/tex-tv.txt", std::ios::binary);
+    std::string line, head, stations, tail;
+    for (int n = 0; std::getline(in, line); n++) {
+        std::string& part = n < 3 ? head : std::isalpha(static_cast<unsigned char>(line[0])) ? stations : tail;
+        part += line + "\n";
+    }
+    std::ofstream out(folder + "/tex-tv.txt", std::ios::binary | std::ios::trunc);
+    out << head;
+    for (int k = 0; k < 1000; k++) out << stations;
+    out << tail;
+    return folder;
+}
+
 // Many lookups at once: each is answered whole or told the server is busy,
 // and the terminal session beside them goes on answering its keys.
 TEST(Near, LookupsAtOnceNeverHoldUpASession) {
-    Server server;
+    std::string folder = slow_stations_folder();
+    ASSERT_FALSE(folder.empty());
+    Server server({.arguments = {"--stations", folder}});
     Page page(server.port());
     ASSERT_TRUE(page.wait_row_contains(24, "PRESS ENTER TO START"));
     std::string alone = near_get(server.port(), "/near?zip=78701&within=300&date=2027-01-01").body;
@@ -140,8 +166,10 @@ TEST(Near, LookupsAtOnceNeverHoldUpASession) {
     EXPECT_TRUE(page.wait_until([&] { return page.row(23) == screen_texts::trimmed(screen_texts::menu_prompt); },
                                 "the menu while the lookups run"));
     for (std::thread& t : askers) t.join();
+    int busy = 0;
     for (const NearReply& reply : replies) {
         if (reply.status == 503) {
+            busy++;
             EXPECT_EQ(reply.body, web::json_error("The server is busy looking up stations for others. Try again in a "
                                                   "moment."));
         } else {
@@ -149,6 +177,10 @@ TEST(Near, LookupsAtOnceNeverHoldUpASession) {
             EXPECT_EQ(reply.body, alone);
         }
     }
+    EXPECT_GT(busy, 0);
+    EXPECT_LE(busy, at_once - web::near_workers);
+    EXPECT_TRUE(server.wait_log("all 3 workers are busy"));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
