@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
 cmake --build "$build" --target bench >/dev/null
 bin="$build/bin"
-set -- "$bin/kavorn" "$bin/floor_screen" "$bin/floor_echo" "$top/stations" "$bin/floor_screen_dynamic"
+set -- "$bin/kavorn" "$bin/floor_screen" "$bin/floor_echo" "$top/stations" "$bin/floor_screen_dynamic" "$bin/floor_screen_cpp"
 data=$(echo "$top"/data/fcc-tv-stations-*.csv)
 cmake --build "$build" --target kavorn-view kavorn-import >/dev/null
 lists=$(mktemp -d)

@@ -3,9 +3,11 @@
 // drawn (against a static program that only writes that screen), keystroke
 // to echo (against a raw-mode echo), peak resident memory.
 //
-//     spine_bench KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR [FLOOR_SCREEN_DYNAMIC [VIEWER LIST]]
+//     spine_bench KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR [FLOOR_SCREEN_DYNAMIC FLOOR_SCREEN_CPP [VIEWER LIST]]
 //
-// With a viewer and a list, also the viewer's start to its first page drawn
+// The dynamically linked C floor and the C++ floor (linked as the programs
+// are) show what loading the C and C++ libraries costs on their own.  With a
+// viewer and a list, also the viewer's start to its first page drawn
 // and the bytes of one page down.
 #include <poll.h>
 #include <pty.h>
@@ -137,21 +139,22 @@ long peak_resident_kb(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 && argc != 6 && argc != 8) {
+    if (argc != 5 && argc != 7 && argc != 9) {
         std::fprintf(stderr,
-                     "usage: %s KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR [FLOOR_SCREEN_DYNAMIC [VIEWER LIST]]\n",
+                     "usage: %s KAVORN FLOOR_SCREEN FLOOR_ECHO STATIONS_DIR [FLOOR_SCREEN_DYNAMIC FLOOR_SCREEN_CPP [VIEWER LIST]]\n",
                      argv[0]);
         return 2;
     }
     std::string kavorn = argv[1], floor_screen = argv[2], floor_echo = argv[3], stations = argv[4];
     signal(SIGPIPE, SIG_IGN);
 
-    std::string floor_dynamic = argc >= 6 ? argv[5] : "";
-    std::vector<double> ours, floor, dynamic;
+    std::string floor_dynamic = argc >= 7 ? argv[5] : "", floor_cpp = argc >= 7 ? argv[6] : "";
+    std::vector<double> ours, floor, dynamic, cpp;
     for (int i = 0; i < 100; ++i) {
         ours.push_back(time_to_screen({kavorn}, stations, "PRESS ENTER TO START"));
         floor.push_back(time_to_screen({floor_screen}, "", "PRESS ENTER TO START"));
         if (!floor_dynamic.empty()) dynamic.push_back(time_to_screen({floor_dynamic}, "", "PRESS ENTER TO START"));
+        if (!floor_cpp.empty()) cpp.push_back(time_to_screen({floor_cpp}, "", "PRESS ENTER TO START"));
     }
     double t_ours = median(ours), t_floor = median(floor);
 
@@ -187,12 +190,16 @@ int main(int argc, char** argv) {
     std::printf("same menu drawn again (0.95 typed, then ENTER): %zu bytes\n", same_menu);
     std::printf("start to intro drawn: %.2f ms median, floor %.2f ms: %.2f x\n", t_ours, t_floor, t_ours / t_floor);
     if (!dynamic.empty())
-        std::printf("  the same screen from a dynamically linked C program: %.2f ms\n", median(dynamic));
+        std::printf("  the same screen from a dynamically linked C program: %.2f ms (%.2f x the floor)\n", median(dynamic),
+                    median(dynamic) / t_floor);
+    if (!cpp.empty())
+        std::printf("  the same screen from a C++ program linked as ours: %.2f ms (%.2f x the floor); ours %.2f x it\n",
+                    median(cpp), median(cpp) / t_floor, t_ours / median(cpp));
     std::printf("key to echo: %.3f ms median, floor %.3f ms: %.2f x\n", echo_ours, echo_floor, echo_ours / echo_floor);
     std::printf("peak resident memory: %ld kB\n", resident);
 
-    if (argc == 8) {
-        std::string viewer = argv[6], list = argv[7];
+    if (argc == 9) {
+        std::string viewer = argv[7], list = argv[8];
         std::string folder = list.substr(0, list.rfind('/'));
         std::vector<double> view;
         for (int i = 0; i < 100; ++i) view.push_back(time_to_screen({viewer, list}, folder, "rows 1-"));
