@@ -303,7 +303,9 @@ void stations_drawn(std::string& svg, const ChartFrame& frame, const std::vector
                           ", " + reception + (s.directional ? ", directional" : "");
         svg += "<g class=\"station\"><title>" + xml_escaped(tip) + "</title>";
         if (labels[i].moved) {
-            double end = labels[i].at.x + (labels[i].right ? -2 : 2);
+            // To the block's near edge: its small marker, else its text.
+            double end = labels[i].swatch ? labels[i].swatch->x + (labels[i].right ? -5 : 5)
+                                          : labels[i].at.x + (labels[i].right ? -2 : 2);
             svg += "<line x1=\"" + at(points[i].x) + "\" y1=\"" + at(points[i].y) + "\" x2=\"" +
                    at(end) + "\" y2=\"" + at(labels[i].at.y - 4) +
                    "\" stroke=\"#77767b\" stroke-width=\"0.75\"/>";

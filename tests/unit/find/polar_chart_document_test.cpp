@@ -3,6 +3,7 @@
 // image viewer would take it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -188,6 +189,35 @@ TEST_F(ChartDocument, EachStationAtItsPointInItsClassColourWithItsLabel)
     for (int i = 0; i < 10; ++i)
         farm_labels.insert(drawn["WFM" + std::string(1, char('A' + i)) + " " + std::to_string(14 + i)][7]);
     EXPECT_EQ(farm_labels.size(), 10u);
+
+    // With room to spare, no label lies on another or on a marker, taking
+    // 0.7 em a character and the height of capitals and digits.
+    struct Box {
+        double left, top, right, bottom;
+    };
+    auto apart = [](const Box& a, const Box& b) {
+        return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+    };
+    std::vector<Box> boxes, markers;
+    for (const auto& [label, d] : drawn) {
+        std::stringstream place(d[7]);
+        std::string x, y, anchor;
+        std::getline(place, x, ',');
+        std::getline(place, y, ',');
+        std::getline(place, anchor);
+        double characters = double(std::count_if(label.begin(), label.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+        double width = 0.7 * 11 * characters, left = std::stod(x) - (anchor == "end" ? width : 0);
+        boxes.push_back({left, std::stod(y) - 8.5, left + width, std::stod(y) + 1});
+        markers.push_back({std::stod(d[4]) - 5, std::stod(d[5]) - 5, std::stod(d[4]) + 5, std::stod(d[5]) + 5});
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        for (size_t j = 0; j < boxes.size(); ++j) {
+            if (j > i) {
+                EXPECT_TRUE(apart(boxes[i], boxes[j])) << "labels " << i << " and " << j;
+            }
+            EXPECT_TRUE(apart(boxes[i], markers[j])) << "label " << i << " and marker " << j;
+        }
+    }
 }
 
 TEST_F(ChartDocument, MagneticNorthAtTheDeclinationOrWhyNot)
