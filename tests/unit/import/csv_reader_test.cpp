@@ -34,6 +34,27 @@ TEST_P(CsvRead, GivesTheRecordsAndTheirLines)
     EXPECT_EQ(lines, c.lines);
 }
 
+// In two steps, a record's text and then its fields: the same records on
+// the same lines, each text without its line end.
+TEST_P(CsvRead, GivesTheSameInTwoSteps)
+{
+    const Case& c = GetParam();
+    import::CsvCursor cursor = import::csv_open(c.text);
+    import::CsvRecord record;
+    Records records;
+    std::vector<long> lines;
+    std::string_view text;
+    long line = 0;
+    while (import::csv_next_text(cursor, text, line)) {
+        EXPECT_EQ(text.find_first_of("\r\n"), text.npos);
+        import::csv_split(text, line, record);
+        records.push_back(record.fields);
+        lines.push_back(record.line);
+    }
+    EXPECT_EQ(records, c.records);
+    EXPECT_EQ(lines, c.lines);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvRead,
     testing::Values(
