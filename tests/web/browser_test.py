@@ -6,8 +6,9 @@ reads): the intro, Enter, the menu exact, 44 shows Texas, Esc back, 99 plays
 the alarm, 52 gives a download that starts with the print-all header, 53 ends
 the session with exit 0; then a second tab ends its session with the page's
 Ctrl+Break button.  Between Enter and 44 the "Stations near you" panel
-beside the terminal is asked for ZIP code 78701 and then, through an
-emulated geolocation the browser is allowed to give, for a second place:
+beside the terminal refuses a bad ZIP code, is asked for 78701, is refused
+the browser's location and then, through an emulated geolocation the
+browser is allowed to give, is asked for a second place:
 its table and its chart must show what kavorn-find --csv gives, and the
 menu must go on answering its keys.
 
@@ -203,6 +204,15 @@ def walk(w, url, stations, downloads, find):
     answer = near_panel(w, find, stations, "78701", "ZIP code 78701")
     if answer["place"]["zip"] != "78701":
         raise Failure(f"the answer is for {answer['place']}")
+    # Refused first: the panel says so and shows no answer; then allowed.
+    w.driver.execute_cdp_cmd("Browser.setPermission", {"origin": url.rstrip("/"), "setting": "denied",
+                                                       "permission": {"name": "geolocation"}})
+    locate.click()
+    w.wait(lambda: w.page("window.kavorn.near.error") ==
+           "The browser was not allowed to tell your location. Enter a ZIP code instead.",
+           "the panel to say the location was not allowed")
+    if w.page("document.getElementById('near-answer').hidden") is not True:
+        raise Failure("the panel shows an answer beside the refused location")
     w.driver.execute_cdp_cmd("Browser.grantPermissions", {"origin": url.rstrip("/"), "permissions": ["geolocation"]})
     w.driver.execute_cdp_cmd("Emulation.setGeolocationOverride",
                              {"latitude": 40.7506, "longitude": -73.9972, "accuracy": 50})
