@@ -320,6 +320,31 @@ void stations_drawn(std::string& svg, const ChartFrame& frame, const std::vector
     svg += "</g>\n";
 }
 
+// The legend's width in characters of its small print.
+constexpr size_t legend_characters = 44;
+
+// `text` in lines of at most `width` characters, broken at blanks; a word
+// longer than that has a line of its own.
+std::vector<std::string> wrapped(const std::string& text, size_t width)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = std::min(text.find(' ', start), text.size());
+        std::string word = text.substr(start, end - start);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
 void legend(std::string& svg, const ChartPlace& place, const std::vector<ChartStation>& stations,
             const RingScale& scale)
 {
@@ -359,7 +384,8 @@ void legend(std::string& svg, const ChartPlace& place, const std::vector<ChartSt
            (place.declination ? ", " + declination_text(*place.declination) : std::string()) + "</text>\n";
     y += 16;
     if (!place.declination)
-        line(xml_escaped("not drawn: " + place.no_declination), " font-size=\"10\" fill=\"#5e5c64\"", 16);
+        for (const std::string& part : wrapped("Not drawn. " + place.no_declination, legend_characters))
+            line(xml_escaped(part), " font-size=\"10\" fill=\"#5e5c64\"", 13);
     y += 14;
     line("Labels: call sign and RF channel", "", 18);
     line("Rings every " + km_text(scale.step_km) + "; bearings true", "", 18);
@@ -446,7 +472,7 @@ std::string polar_chart_svg(const ChartPlace& place, const std::vector<ChartStat
     std::string title = "TV stations round " + place.name + " on " + place.date;
     std::string where = degrees(place.latitude, 'N', 'S') + ", " + degrees(place.longitude, 'E', 'W') +
                         (place.declination ? "; magnetic declination " + declination_text(*place.declination)
-                                           : "; no magnetic declination: " + place.no_declination) +
+                                           : "; no magnetic declination (see the legend)") +
                         "; " + std::to_string(stations.size()) +
                         (stations.size() == 1 ? " station" : " stations");
 

@@ -1,7 +1,7 @@
 // The stations round a place as a polar chart, the way an antenna's user
 // looks at them: north up, each tower at its true bearing and distance,
-// coloured and shaped by its reception, with magnetic north beside true
-// north.  Plain SVG 1.1 with no script, no external reference and only the
+// coloured by its reception (a triangle when directional), with magnetic
+// north beside true north.  Plain SVG 1.1 with no script, no external reference and only the
 // generic sans-serif family, so that any browser or image viewer shows it.
 #pragma once
 

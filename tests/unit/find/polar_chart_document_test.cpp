@@ -236,15 +236,14 @@ TEST_F(ChartDocument, MagneticNorthAtTheDeclinationOrWhyNot)
 
     place.declination.reset();
     place.no_declination = "2031-06-01 is outside the magnetic model's years";
-    std::string texts;
+    std::string texts;  // joined by blanks, as the legend's lines are broken
     for (const auto& l : read_back()) {
         EXPECT_NE(l[0], "magnetic");
         if (l[0] == "text" && l.size() > 1)
-            texts += l[1] + "\n";
+            texts += l[1] + " ";
     }
-    EXPECT_NE(texts.find("no magnetic declination: 2031-06-01 is outside the magnetic model's years"),
-              std::string::npos)
-        << texts;
+    EXPECT_NE(texts.find("; no magnetic declination (see the legend)"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Not drawn. 2031-06-01 is outside the magnetic model's years"), std::string::npos) << texts;
 }
 
 TEST_F(ChartDocument, RendersToAnImage)
