@@ -2,6 +2,7 @@
 // source tree's data files byte for byte, and a program finds them in each
 // layout it may run in (installed, unzipped on Windows, in its build tree).
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -85,4 +86,22 @@ TEST(InstalledData, EachLayoutFindsItsData) {
                                               "00000 none \n")
             << c.layout;
     }
+}
+
+// The installed finder predicts from the installed data whatever lists it
+// reads: here a copy of the shipped ones elsewhere, named by --stations.
+TEST(InstalledData, FinderPredictsWithTheListsElsewhere) {
+    e2e::TempDir elsewhere;
+    fs::copy(installed_data / "stations", elsewhere.file("lists"), fs::copy_options::recursive);
+    std::string out = elsewhere.file("out");
+    std::string command = "cd / && '" + (prefix / KAVORN_INSTALL_BINDIR / "kavorn-find").string() + "' --stations '" +
+                          elsewhere.file("lists") +
+                          "' --csv --near 35203 --limit 3 --date 2027-01-15 --sort margin >'" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(e2e::read_file(out),
+              "km,miles,bearing,call,channel,city,state,erp_kw,haat_m,magnetic_bearing,band,field_50_dbu,field_90_dbu,"
+              "threshold_dbu,margin_db,reception,directional\n"
+              "3.8,2.4,175.6,WIAT,30,BIRMINGHAM,AL,1000,426,179.6,UHF,123.7,123.7,40.3,83.4,moderate,yes\n"
+              "3.8,2.4,175.6,WTTO,21,HOMEWOOD,AL,654,427.3,179.6,UHF,121.9,121.9,39.5,82.4,moderate,yes\n"
+              "3.5,2.1,163.4,WBRC,29,BIRMINGHAM,AL,609,422,167.4,UHF,122.5,122.5,40.2,82.3,strong,no\n");
 }
