@@ -33,8 +33,8 @@ constexpr double label_advance = text_em * label_size;
 
 constexpr double pi = 3.14159265358979323846;
 
-// Each class's colour, strong to none: told apart by hue and by lightness,
-// so that they stay apart in grey and for the colour-blind.
+// Each class's colour, strong to none: cool to warm, and grey for none;
+// the legend names them, so no colour stands alone.
 const char* const class_colour[] = {"#1a5fb4", "#2ec27e", "#f5c211", "#e66100", "#9a9996"};
 const char* const not_predicted_colour = "#ffffff";
 
