@@ -55,7 +55,8 @@ bool read_fcc_antennas(std::string_view csv_text, const std::unordered_set<std::
             if (!may_hold_one_of(text, columns.call, calls))
                 continue;
             import::csv_split(text, line, record);
-            if (record.fields.size() <= columns.call || !calls.contains(std::string(import::trimmed(record.fields[columns.call]))))
+            if (record.fields.size() <= columns.call ||
+                !calls.contains(std::string(import::trimmed(record.fields[columns.call]))))
                 continue;
             import::StationRow row = import::parse_station(record, columns, header_fields);
             std::string_view mark = import::trimmed(record.fields[*da]);

@@ -229,7 +229,12 @@ Request read_command_line(int argc, char** argv)
     if (!r.near && !r.text_given)
         cli::usage_error(program, "give a TEXT to look for, or --near a place");
     if (!r.near) {
-        const char* near_only = r.within ? "--within" : r.limit ? "--limit" : r.date ? "--date" : r.sort_given ? "--sort" : r.svg ? "--svg" : nullptr;
+        const char* near_only = r.within       ? "--within"
+                                : r.limit      ? "--limit"
+                                : r.date       ? "--date"
+                                : r.sort_given ? "--sort"
+                                : r.svg        ? "--svg"
+                                               : nullptr;
         if (near_only)
             cli::usage_error(program, std::string(near_only) + " goes with --near");
     }

@@ -22,10 +22,12 @@ namespace find {
 
 namespace {
 
-constexpr const char* near_columns[] = {"km",           "miles",        "bearing",       "call",      "channel",
-                                        "city",         "state",        "erp_kw",        "haat_m",    "magnetic_bearing",
-                                        "band",         "field_50_dbu", "field_90_dbu",  "threshold_dbu", "margin_db",
-                                        "reception",    "directional"};
+// The CSV's columns, in order: the distance and the station, then the
+// reception there.
+constexpr const char* near_columns[] = {
+    "km",           "miles",        "bearing",       "call",      "channel",   "city",
+    "state",        "erp_kw",       "haat_m",        "magnetic_bearing",       "band",
+    "field_50_dbu", "field_90_dbu", "threshold_dbu", "margin_db", "reception", "directional"};
 
 struct Failed {
     std::string error;
