@@ -280,6 +280,12 @@ class WebServerFlooded : public testing::TestWithParam<FloodCase> {};
 TEST_P(WebServerFlooded, ByRequestsSentByHalvesNeitherSpinsNorLocksATabOut) {
     constexpr long open_files = 64;
     constexpr int idle_count = 300;
+#if defined(__SANITIZE_ADDRESS__)
+    // The undefined-behaviour checker looks at an object's type by writing
+    // its memory into a pipe: with no descriptor left it cannot, and ends
+    // the server on a fault that is not there.
+    if (GetParam().lowered_to == 0) GTEST_SKIP() << "no descriptor left for the checker's own pipe";
+#endif
     Server server({.arguments = {"--max-sessions", "2"}, .open_files = open_files});
     bool lowered = GetParam().lowered_to >= 0;
     if (lowered) {
