@@ -1,6 +1,7 @@
 #include "reception/calendar.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace reception {
 
@@ -44,6 +45,17 @@ std::string date_text(Date date) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
     return text;
+}
+
+Date today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 }  // namespace reception

@@ -24,4 +24,8 @@ double decimal_year(Date date);
 // "YYYY-MM-DD".
 std::string date_text(Date date);
 
+// Today, as the local clock has it: the date a question without one is
+// asked on.
+Date today();
+
 }  // namespace reception

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -107,8 +106,6 @@ const char help_text[] =
     "  kavorn-find --near 35203 --within 100 --svg birmingham.svg\n"
     "                                  the same as a chart for a browser\n";
 const cli::Program program{"kavorn-find", help_text};
-
-constexpr size_t default_limit = 10;
 
 // What the command line asks for.
 struct Request {
@@ -378,19 +375,6 @@ std::string near_csv_text(const find::NearReport& report)
     return find::csv_text(columns, report.rows);
 }
 
-// Today, as the user's clock has it.
-reception::Date today()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
 int find_near(const Request& r, const std::string& folder)
 {
     find::NearQuery query;
@@ -398,8 +382,8 @@ int find_near(const Request& r, const std::string& folder)
     query.data_folder = cli::data_folder();
     query.place = *r.near;
     query.within_km = r.within;
-    query.limit = r.limit.value_or(r.within ? 0 : default_limit);
-    query.date = r.date.value_or(today());
+    query.limit = find::near_limit(r.limit, r.within.has_value());
+    query.date = r.date.value_or(reception::today());
     query.best_margin_first = r.best_margin_first;
     if (r.text_given)
         query.text = r.text;

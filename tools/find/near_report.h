@@ -13,6 +13,16 @@
 
 namespace find {
 
+// How many stations a question that sets neither a limit nor a distance
+// gets: the nearest ten.
+constexpr size_t default_near_limit = 10;
+
+// The limit in force: the one asked for; else all within a distance asked
+// for; else the default.
+inline size_t near_limit(std::optional<size_t> asked, bool within_asked) {
+    return asked.value_or(within_asked ? 0 : default_near_limit);
+}
+
 // What to report on.
 struct NearQuery {
     std::string stations_folder;  // the 51 lists

@@ -1,7 +1,6 @@
 // The answer to GET /near: kavorn-find's report of the same question, its
 // rows as objects keyed by the CSV's column names.
 #include <cstdio>
-#include <ctime>
 #include <set>
 
 #include "reception/service.h"
@@ -14,23 +13,12 @@ namespace web {
 
 namespace {
 
-// As kavorn-find: the ten nearest, or all within the distance asked.
-constexpr size_t near_default_limit = 10;
-
 // The columns that hold words; every other one holds a number.
 const std::set<std::string> text_columns = {"call", "city", "state", "band", "reception", "directional"};
 
 constexpr reception::Reception every_class[] = {reception::Reception::strong, reception::Reception::moderate,
                                                 reception::Reception::weak, reception::Reception::fringe,
                                                 reception::Reception::none};
-
-// The server's own day, as kavorn-find takes it when given none.
-reception::Date today() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
 
 std::string fixed(double value, int decimals) {
     char text[48];
@@ -80,8 +68,8 @@ JsonAnswer near_answer(const NearQuery& query, const Config& config) {
     asked.data_folder = data;
     asked.place = query.zip.empty() ? query.latitude_text + "," + query.longitude_text : query.zip;
     asked.within_km = query.within_km;
-    asked.limit = query.within_km ? 0 : near_default_limit;
-    asked.date = query.date.value_or(today());
+    asked.limit = find::near_limit(std::nullopt, query.within_km.has_value());
+    asked.date = query.date.value_or(reception::today());
     find::NearOutcome outcome = find::near_report(asked);
     if (!outcome.report) return {500, json_error(outcome.error)};
     return {200, answer_json(*outcome.report)};

@@ -344,3 +344,13 @@ TEST_F(NearReport, CallsAtOnceAgree)
 }
 
 }  // namespace
+
+// kavorn-find and kavorn-web's panel take the same limit from the same
+// question.
+TEST(NearLimit, TheAskedOneElseAllWithinElseTen)
+{
+    EXPECT_EQ(find::near_limit(std::nullopt, false), 10u);
+    EXPECT_EQ(find::near_limit(std::nullopt, true), 0u);
+    EXPECT_EQ(find::near_limit(5, false), 5u);
+    EXPECT_EQ(find::near_limit(5, true), 5u);
+}
