@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <map>
 #include <string>
@@ -25,16 +26,24 @@ namespace {
 // Round a place at 40 N, 100 W.  At the place itself the field is free
 // space's at the 100 m the distance is taken as at least: 106.92 dBu for
 // 1 kW at 1 km, + 20 dB for a tenth of the distance, + 10 log10 ERP(kW):
-// 136.9 dBu for 10 kW.
-const char* const fcc_header = "FacID,Site,Call,Ch,PC,City,St,Lat,Lon,RCAMSL,HAAT,ERP,DA,AntID,Az\r\n";
-const char* const fcc_rows =
-    "1,,KNDA,14,14,PLACE,NE,400000,1000000,900,100,10,ND,,\r\n"
-    "2,,KDAA,30,30,PLACE,NE,400000,1000000,900,100,10,DA,1,0\r\n"
-    "3,,KCHN,30,30,PLACE,NE,400000,1000000,900,100,10,ND,,\r\n"  // the list has it on 31
-    "4,,KFRA,14,14,EDGE,NE,404000,1000000,900,30,1000,ND,,\r\n"
-    "5,,KFRD,14,14,EDGE,NE,404000,1000000,900,30,1000,DA,1,0\r\n"
-    "6,,KLOW,5,5,\"NORTH, ETC.\",NE,410000,1000000,900,300,100,ND,,\r\n"
-    "7,,KFAR,9,9,FAR,SD,440000,1000000,900,300,100,ND,,\r\n";
+// 136.9 dBu for 10 kW.  The FCC's list for them: KNDA non-directional,
+// KDAA directional, KCHN on channel 30 where the list has it on 31, KFRA
+// and KFRD at the edge of reception, KLOW on VHF-low with a quoted city,
+// KFAR past 300 km.
+const fs::path fcc_fixture = fs::path(FIXTURE_FOLDER) / "fcc-rows-round-a-place.csv";
+
+std::string read_text(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Its header line, for a list of other rows.
+std::string fcc_header()
+{
+    std::string text = read_text(fcc_fixture);
+    return text.substr(0, text.find('\n') + 1);
+}
 
 void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -58,7 +67,7 @@ protected:
         for (const char* shared : {"fcc-curves", "wmm", "zcta"})
             if (fs::exists(fs::path(DATA_FOLDER) / shared))
                 fs::copy(fs::path(DATA_FOLDER) / shared, data / shared, fs::copy_options::recursive);
-        write_text(data / "fcc-tv-stations-2017.csv", std::string(fcc_header) + fcc_rows);
+        fs::copy_file(fcc_fixture, data / "fcc-tv-stations-2017.csv");
         import::Imported imported;
         auto add = [&](const char* postal, import::Station s) {
             imported.lists[import::state_by_postal(postal)->number - 1].push_back(s);
@@ -313,11 +322,11 @@ TEST_F(NearReport, DataFolderFaultsAreNamed)
     write_text(fcc, "FacID,Call,Ch,City,St,Lat,Lon,HAAT,ERP\r\n");
     EXPECT_EQ(error(), fcc.string() + ", line 1: not the FCC station list: the header has no DA column");
     // The rows of the stations found are read; the others only split.
-    write_text(fcc, std::string(fcc_header) + "8,,KNDA,14,14,PLACE,NE,400000,1000000,900,100,10,XX,,\r\n");
+    write_text(fcc, fcc_header() + "8,,KNDA,14,14,PLACE,NE,400000,1000000,900,100,10,XX,,\r\n");
     EXPECT_EQ(error(), fcc.string() + ", line 2: the DA column holds \"XX\", not DA or ND");
-    write_text(fcc, std::string(fcc_header) + "8,,KNDA,14,14,PLACE,NE,400000,1000000,900,100,10\r\n");
+    write_text(fcc, fcc_header() + "8,,KNDA,14,14,PLACE,NE,400000,1000000,900,100,10\r\n");
     EXPECT_EQ(error(), fcc.string() + ", line 2: the row has 12 fields, the header 15: the row is cut short");
-    write_text(fcc, std::string(fcc_header) + "8,,KELSE,14,14,PLACE,NE,400000,1000000,900,100,10,XX,,\r\n");
+    write_text(fcc, fcc_header() + "8,,KELSE,14,14,PLACE,NE,400000,1000000,900,100,10,XX,,\r\n");
     EXPECT_TRUE(find::near_report(query).report);
     fs::remove(fcc);
     EXPECT_EQ(error(), "no FCC station list (fcc-tv-stations-YEAR.csv) in " + query.data_folder);
