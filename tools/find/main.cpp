@@ -362,8 +362,8 @@ std::string near_table_text(const find::NearReport& report)
     }
     std::string text = place_line(report) + find::table_text(columns, rows);
     if (any_directional)
-        text += "DA yes: a directional antenna, or a station the FCC's list lacks: its field is a best\n"
-                "case, and its reception is shown one class lower.\n";
+        text += "DA yes: a directional antenna, or a station the FCC's list lacks: its field\n"
+                "is a best case, and its reception is shown one class lower.\n";
     return text;
 }
 

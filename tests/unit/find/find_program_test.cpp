@@ -41,8 +41,8 @@ int state_index(const char* postal) { return import::state_by_postal(postal)->nu
 // Under every table that holds a directional station: none of these
 // made-up stations is in the FCC's list.
 const std::string directional_note =
-    "DA yes: a directional antenna, or a station the FCC's list lacks: its field is a best\n"
-    "case, and its reception is shown one class lower.\n";
+    "DA yes: a directional antenna, or a station the FCC's list lacks: its field\n"
+    "is a best case, and its reception is shown one class lower.\n";
 
 class FindProgram : public testing::Test {
 protected:
