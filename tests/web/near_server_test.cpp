@@ -127,7 +127,15 @@ TEST(Near, OffLoopbackAsksForTheToken) {
 }
 
 // The shipped lists with Texas's stations a thousand times over, so that
-// a lookup takes long enough for others to arrive while it runs.
+// a lookup takes long enough for others to arrive while it runs: half a
+// second.  The checked build takes fourteen times as long, and a hundred
+// times over is as long there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int texas_repeats = 100;
+#else
+constexpr int texas_repeats = 1000;
+#endif
+
 std::string slow_stations_folder() {
     std::string folder = (std::filesystem::temp_directory_path() / "kavorn-near-slow-XXXXXX").string();
     if (!mkdtemp(folder.data())) return "";
@@ -141,7 +149,7 @@ std::string slow_stations_folder() {
     }
     std::ofstream out(folder + "/tex-tv.txt", std::ios::binary | std::ios::trunc);
     out << head;
-    for (int k = 0; k < 1000; k++) out << stations;
+    for (int k = 0; k < texas_repeats; k++) out << stations;
     out << tail;
     return folder;
 }
