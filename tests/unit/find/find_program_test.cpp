@@ -80,6 +80,20 @@ protected:
     void TearDown() override { fs::remove_all(work); }
 
     Result run(const std::vector<std::string>& args) { return run_in(work, work, KAVORN_FIND, args); }
+
+    // The library's report of what `--near 40,-100 --within 20000 --date
+    // 2027-03-01` asks, the program's lists and the project's data.
+    find::NearOutcome round_the_place(bool best_margin_first = false)
+    {
+        find::NearQuery query;
+        query.stations_folder = lists.string();
+        query.data_folder = DATA_FOLDER;
+        query.place = "40,-100";
+        query.within_km = 20000;
+        query.date = {2027, 3, 1};
+        query.best_margin_first = best_margin_first;
+        return find::near_report(query);
+    }
 };
 
 TEST_F(FindProgram, CallSignPartAcrossStatesByStateThenCity)
@@ -205,14 +219,7 @@ TEST_F(FindProgram, CsvIsTheNearReport)
             args.insert(args.end(), {"--sort", "margin"});
         Result r = run(args);
         ASSERT_EQ(r.code, 0) << r.err;
-        find::NearQuery query;
-        query.stations_folder = lists.string();
-        query.data_folder = DATA_FOLDER;
-        query.place = "40,-100";
-        query.within_km = 20000;
-        query.date = {2027, 3, 1};
-        query.best_margin_first = best_first;
-        find::NearOutcome report = find::near_report(query);
+        find::NearOutcome report = round_the_place(best_first);
         ASSERT_TRUE(report.report) << report.error;
         std::vector<find::Column> columns;
         for (const std::string& name : report.report->columns)
@@ -229,13 +236,7 @@ TEST_F(FindProgram, SvgChartsTheNearReport)
     std::vector<std::string> args = {"--near", "40,-100", "--within", "20000", "--date", "2027-03-01"};
     Result table = run(args);
     ASSERT_EQ(table.code, 0) << table.err;
-    find::NearQuery query;
-    query.stations_folder = lists.string();
-    query.data_folder = DATA_FOLDER;
-    query.place = "40,-100";
-    query.within_km = 20000;
-    query.date = {2027, 3, 1};
-    find::NearOutcome report = find::near_report(query);
+    find::NearOutcome report = round_the_place();
     ASSERT_TRUE(report.report) << report.error;
     std::string chart = find::polar_chart_svg(find::chart_place(*report.report), find::chart_stations(*report.report));
     EXPECT_NE(chart.find("<title>TV stations round 40,-100 on 2027-03-01</title>"), std::string::npos);
