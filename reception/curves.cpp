@@ -37,18 +37,15 @@ bool load_table(const std::string& path, AkimaSurface& surface, std::string& err
     std::optional<std::string> text = read_data_file(path, error);
     if (!text) return false;
     auto fault = [&](size_t line, const std::string& what) {
-        error = path + ": line " + std::to_string(line) + ": " + what;
+        error = line_fault(path, line, what);
         return false;
     };
     std::vector<double> distances, heights, values;
     std::string_view rest = *text;
     size_t line_number = 0;
     while (!rest.empty()) {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        std::string_view line = take_line(rest);
         ++line_number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::vector<std::string_view> fields = split(line);
         if (line_number == 1) {
             if (fields.size() < 4 || fields[0] != "distance_km")

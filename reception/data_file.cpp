@@ -27,6 +27,18 @@ std::optional<std::string> read_data_file(const std::string& path, std::string& 
     return text;
 }
 
+std::string_view take_line(std::string_view& rest) {
+    size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+std::string line_fault(const std::string& path, size_t line, const std::string& what) {
+    return path + ": line " + std::to_string(line) + ": " + what;
+}
+
 std::optional<double> parse_number(std::string_view text) {
     if (text.empty() || text.front() == '+') return std::nullopt;
     double value;

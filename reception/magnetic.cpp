@@ -83,7 +83,7 @@ bool load_magnetic_model(const std::string& data_folder, MagneticModel& model, s
     std::optional<std::string> text = read_data_file(path, error);
     if (!text) return false;
     auto fault = [&](size_t line, const std::string& what) {
-        error = path + ": line " + std::to_string(line) + ": " + what;
+        error = line_fault(path, line, what);
         return false;
     };
     MagneticModel read;
@@ -92,11 +92,8 @@ bool load_magnetic_model(const std::string& data_folder, MagneticModel& model, s
     size_t line_number = 0;
     bool ended = false;
     while (!rest.empty() && !ended) {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        std::string_view line = take_line(rest);
         ++line_number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::vector<std::string_view> w = words(line);
         if (line_number == 1) {
             std::optional<double> epoch = w.empty() ? std::nullopt : parse_number(w[0]);
