@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,14 @@ constexpr uint8_t out_of_paper = 0x20;
 constexpr uint8_t io_error = 0x08;
 constexpr uint8_t timeout = 0x01;
 
+// "" for a file that cannot be read, or that fails part way: a process's
+// /proc entry whose process ends meanwhile (its read fails with ESRCH,
+// which an istreambuf_iterator would throw).
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }
 
 // Each byte's status, in order.
